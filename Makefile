@@ -1,0 +1,78 @@
+# One-command entry points. `make demo` and `make test` do their own set-up on a fresh machine.
+SHELL := /bin/bash
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+RLIB       := $(abspath $(BUILD))/rlib
+ENGINE     := $(abspath $(BUILD))/libvorpa3.so
+
+# Debian packages the project builds, tests and benchmarks with.
+DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench
+
+.PHONY: all deps build rpkg asan test test-cpp test-asan test-r check-r demo bench fuzz format clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory rpkg
+
+# The R package is built with R's own tools, outside CMake, into build/rlib.
+rpkg:
+	@if [ -f vorpa4r/DESCRIPTION ]; then \
+	  mkdir -p $(RLIB) && R CMD INSTALL --no-test-load --library=$(RLIB) vorpa4r >$(BUILD)/rpkg-install.log 2>&1 \
+	  || { cat $(BUILD)/rpkg-install.log; exit 1; }; \
+	fi
+
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test: build asan
+	$(MAKE) --no-print-directory test-cpp test-asan test-r check-r
+
+test-cpp:
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE no-asan
+
+test-r:
+	@if [ -d vorpa4r/tests ]; then \
+	  cd vorpa4r/tests && VORPA4R_ENGINE=$(ENGINE) R_LIBS=$(RLIB) Rscript testthat.R; \
+	fi
+
+check-r:
+	@if [ -f vorpa4r/DESCRIPTION ]; then \
+	  rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check && cd $(BUILD)/check && \
+	  R CMD build --no-build-vignettes $(CURDIR)/vorpa4r >build.log 2>&1 || { cat build.log; exit 1; }; \
+	  VORPA4R_ENGINE=$(ENGINE) _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual vorpa4r_*.tar.gz >check.log 2>&1; \
+	  status=$$?; cat check.log | tail -n 40; \
+	  if [ $$status -ne 0 ] || grep -q -E '^Status: .*(ERROR|WARNING)' check.log; then echo "R CMD check failed"; exit 1; fi; \
+	fi
+
+demo: build
+	./examples/run-demo.sh $(BUILD)
+
+bench: build
+	./bench/run.sh $(BUILD)
+
+fuzz: deps
+	./tests/fuzz/run.sh $(BUILD)-fuzz 300
+
+format:
+	find sim r4vorpa tests bench vorpa4r/src -name '*.cpp' -o -name '*.h' | grep -v RcppExports | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-fuzz
