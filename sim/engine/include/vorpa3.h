@@ -79,6 +79,8 @@ VORPA_API int VorpaErrorRaiseW(int severity, const wchar_t* message, const wchar
 
 // Handles handed out and not yet deleted, so tests can prove that callers do not leak.
 VORPA_API int VorpaSimLiveHandleCount(void);
+// The same for R's .C interface, which can only call functions of pointer arguments.
+VORPA_API void VorpaSimLiveHandleCountC(int* count);
 
 // Errors raised through VorpaErrorRaiseW since the last clear, oldest first. Text results
 // follow the string-record convention (capacity in, full length + 1 out).
