@@ -1,0 +1,291 @@
+// The engine's C functions. Each runs its body under one guard: success gives 1, an
+// EngineError gives 0 and becomes the last error, and no exception leaves the library.
+#include <new>
+
+#include "Engine.h"
+#include "ProjectWriter.h"
+#include "Text.h"
+#include "ValueExchange.h"
+#include "vorpa3.h"
+
+using namespace vorpasim;
+
+namespace {
+
+Engine& engine() { return Engine::instance(); }
+
+template <class Body>
+int guarded(Body&& body) noexcept {
+    try {
+        body();
+        return 1;
+    } catch (const EngineError& e) {
+        engine().setLastError(e.code(), e.message());
+    } catch (const std::bad_alloc&) {
+        engine().setLastError(ErrorCode::Internal, L"out of memory");
+    } catch (const std::exception& e) {
+        engine().setLastError(ErrorCode::Internal, L"internal error: " + fromUtf8(e.what()));
+    } catch (...) {
+        engine().setLastError(ErrorCode::Internal, L"internal error");
+    }
+    return 0;
+}
+
+template <class T>
+T& required(T* pointer, const wchar_t* what) {
+    if (pointer == nullptr)
+        throw EngineError(ErrorCode::BadArgument, std::wstring(L"no ") + what + L" given");
+    return *pointer;
+}
+
+std::wstring handleText(int handle, const Identifier& identifier) {
+    return L"handle " + std::to_wstring(handle) + L" (" + inQuotes(identifier.name()) + L")";
+}
+
+// A set identifier's elements, or a failure naming the handle.
+ElementSet& setOf(int handle) {
+    Identifier& identifier = engine().identifier(handle);
+    if (!identifier.isSimpleSet())
+        throw EngineError(ErrorCode::WrongIdentifierType,
+                          handleText(handle, identifier) + L" is not a set");
+    return *identifier.set();
+}
+
+// Hands out new handles for each position's set as another view of it yields them.
+template <class Pick>
+void domainHandles(int handle, int* domain, Pick pick) {
+    Identifier& identifier = engine().identifier(handle);
+    int* out = &required(domain, L"domain array");
+    const int dimension = identifier.dimension();
+    std::vector<Identifier*> sets;
+    for (int i = 0; i < dimension; ++i) {
+        Identifier* set = pick(identifier, i);
+        if (set == nullptr)
+            throw EngineError(ErrorCode::WrongIdentifierType,
+                              handleText(handle, identifier) + L" has no domain");
+        sets.push_back(set);
+    }
+    for (int i = 0; i < dimension; ++i) out[i] = engine().createHandle(*sets[i]);
+}
+
+Identifier* rootIdentifier(const ElementSet& set) {
+    return &engine().project().get(set.root().name());
+}
+
+}  // namespace
+
+extern "C" {
+
+int VorpaServerProjectOpenW(const wchar_t* project, int* handle) {
+    return guarded([&] {
+        int& out = required(handle, L"handle pointer");
+        out = engine().openProject(&required(project, L"project path"));
+    });
+}
+
+int VorpaProjectClose(int handle, int /*interactive*/) {
+    return guarded([&] { engine().closeProject(handle); });
+}
+
+int VorpaAPILastErrorW(int* code, wchar_t* message) {
+    if (code == nullptr || message == nullptr) return 0;
+    *code = static_cast<int>(engine().lastErrorCode());
+    copyToCallerBuffer(engine().lastErrorMessage(), message, 512);
+    return 1;
+}
+
+int VorpaIdentifierHandleCreateW(const wchar_t* name, int* domain, int* slicing, int /*flags*/,
+                                 int* handle) {
+    return guarded([&] {
+        int& out = required(handle, L"handle pointer");
+        Identifier& identifier = engine().project().get(&required(name, L"identifier name"));
+        if (domain != nullptr || slicing != nullptr)
+            throw EngineError(ErrorCode::BadArgument,
+                              L"identifier " + inQuotes(identifier.name()) +
+                                  L": domain restriction and slicing are not supported");
+        out = engine().createHandle(identifier);
+    });
+}
+
+int VorpaIdentifierHandleDelete(int handle) {
+    return guarded([&] { engine().releaseHandle(handle); });
+}
+
+int VorpaAttributeNameW(int handle, VorpaStringW* name) {
+    return guarded([&] {
+        copyToStringRecord(engine().identifier(handle).name(), &required(name, L"string record"));
+    });
+}
+
+int VorpaAttributeType(int handle, int* type) {
+    return guarded([&] {
+        int& out = required(type, L"type pointer");
+        out = static_cast<int>(engine().identifier(handle).type());
+    });
+}
+
+int VorpaAttributeStorage(int handle, int* storage) {
+    return guarded([&] {
+        int& out = required(storage, L"storage pointer");
+        out = static_cast<int>(engine().identifier(handle).storage());
+    });
+}
+
+int VorpaAttributeElementRange(int handle, int* setHandle) {
+    return guarded([&] {
+        int& out = required(setHandle, L"set handle pointer");
+        Identifier& identifier = engine().identifier(handle);
+        if (identifier.range() == nullptr)
+            throw EngineError(ErrorCode::WrongIdentifierType,
+                              handleText(handle, identifier) + L" has no element range");
+        out = engine().createHandle(*identifier.range());
+    });
+}
+
+int VorpaAttributeDimension(int handle, int* full, int* sliced) {
+    return guarded([&] {
+        int& outFull = required(full, L"dimension pointer");
+        int& outSliced = required(sliced, L"slice dimension pointer");
+        outFull = outSliced = engine().identifier(handle).dimension();
+    });
+}
+
+int VorpaAttributeRootDomain(int handle, int* domain) {
+    return guarded([&] {
+        domainHandles(handle, domain, [](Identifier& identifier, int position) -> Identifier* {
+            if (identifier.isSimpleSet() || identifier.isIndex())
+                return rootIdentifier(*identifier.asElementSet());
+            return rootIdentifier(identifier.domainSet(position));
+        });
+    });
+}
+
+int VorpaAttributeDeclarationDomain(int handle, int* domain) {
+    return guarded([&] {
+        domainHandles(handle, domain, [](Identifier& identifier, int position) -> Identifier* {
+            if (identifier.isSimpleSet())
+                return identifier.superset() != nullptr ? identifier.superset() : &identifier;
+            if (identifier.isIndex()) return identifier.range();
+            return identifier.domain()[position];
+        });
+    });
+}
+
+int VorpaValueCard(int handle, int* card) {
+    return guarded([&] {
+        int& out = required(card, L"card pointer");
+        Identifier& identifier = engine().identifier(handle);
+        if (identifier.isSimpleSet())
+            out = identifier.set()->card();
+        else if (identifier.holdsValues())
+            out = static_cast<int>(identifier.storedCount());
+        else
+            throw EngineError(ErrorCode::WrongIdentifierType,
+                              handleText(handle, identifier) + L" has no cardinality");
+    });
+}
+
+int VorpaValueResetHandle(int handle) {
+    return guarded([&] { engine().handle(handle).cursor.reset(); });
+}
+
+int VorpaValueNextW(int handle, int* tuple, VorpaValueW* value) {
+    bool delivered = false;
+    const int ok = guarded([&] {
+        HandleEntry& entry = engine().handle(handle);
+        delivered =
+            nextValue(*entry.identifier, entry.cursor, tuple, required(value, L"value record"));
+    });
+    return ok && delivered ? 1 : 0;
+}
+
+int VorpaValueRetrieveW(int handle, int* tuple, VorpaValueW* value) {
+    return guarded([&] {
+        retrieveValue(engine().identifier(handle), tuple, required(value, L"value record"));
+    });
+}
+
+int VorpaValueAssignW(int handle, int* tuple, VorpaValueW* value) {
+    return guarded(
+        [&] { assignValue(engine().identifier(handle), tuple, required(value, L"value record")); });
+}
+
+int VorpaIdentifierEmpty(int handle) {
+    return guarded([&] {
+        Identifier& identifier = engine().identifier(handle);
+        if (!identifier.holdsValues())
+            throw EngineError(ErrorCode::WrongIdentifierType,
+                              handleText(handle, identifier) + L" holds no values to empty");
+        identifier.clearValues();
+    });
+}
+
+int VorpaSetOrdinalToElement(int handle, int ordinal, int* element) {
+    return guarded([&] {
+        int& out = required(element, L"element pointer");
+        out = 0;
+        const ElementSet& set = setOf(handle);
+        auto found = set.elementAtOrdinal(ordinal);
+        if (!found)
+            throw EngineError(ErrorCode::OrdinalOutOfRange,
+                              L"set " + inQuotes(set.name()) + L" has no ordinal " +
+                                  std::to_wstring(ordinal) + L" (it has " +
+                                  std::to_wstring(set.card()) + L" elements)");
+        out = *found;
+    });
+}
+
+int VorpaSetElementToNameW(int handle, int element, VorpaStringW* name) {
+    return guarded([&] {
+        VorpaStringW& record = required(name, L"string record");
+        const ElementSet& set = setOf(handle);
+        if (!set.contains(element))
+            throw EngineError(
+                ErrorCode::ElementNotInSet,
+                L"element " + std::to_wstring(element) + L" is not in set " + inQuotes(set.name()));
+        copyToStringRecord(set.label(element), &record);
+    });
+}
+
+int VorpaSetAddElementRecursiveW(int handle, const wchar_t* label, int* element) {
+    return guarded([&] {
+        int& out = required(element, L"element pointer");
+        const std::wstring text = &required(label, L"label");
+        out = setOf(handle).addRecursive(text);
+    });
+}
+
+int VorpaErrorRaiseW(int severity, const wchar_t* message, const wchar_t* location) {
+    return guarded([&] {
+        engine().raise({severity, message ? message : L"", location ? location : L""});
+    });
+}
+
+int VorpaSimLiveHandleCount(void) { return engine().liveHandleCount(); }
+
+void VorpaSimLiveHandleCountC(int* count) {
+    if (count != nullptr) *count = engine().liveHandleCount();
+}
+
+int VorpaSimRaisedErrorCount(void) { return static_cast<int>(engine().raised().size()); }
+
+int VorpaSimRaisedError(int index, int* severity, VorpaStringW* message, VorpaStringW* location) {
+    return guarded([&] {
+        const auto& raised = engine().raised();
+        if (index < 0 || static_cast<size_t>(index) >= raised.size())
+            throw EngineError(ErrorCode::BadArgument,
+                              L"no raised error number " + std::to_wstring(index));
+        const RaisedError& error = raised[index];
+        if (severity != nullptr) *severity = error.severity;
+        copyToStringRecord(error.message, message);
+        copyToStringRecord(error.location, location);
+    });
+}
+
+void VorpaSimClearRaisedErrors(void) { engine().clearRaised(); }
+
+int VorpaSimProjectSaveW(const wchar_t* path) {
+    return guarded([&] { writeProject(engine().project(), &required(path, L"file path")); });
+}
+
+}  // extern "C"

@@ -1,0 +1,102 @@
+#include "ElementSet.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "EngineError.h"
+#include "Text.h"
+
+namespace vorpasim {
+
+ElementSet::ElementSet(std::wstring name, Root root) : m_Name(std::move(name)), m_RootKind(root) {}
+
+ElementSet::ElementSet(std::wstring name, ElementSet& parent)
+    : m_Name(std::move(name)), m_Parent(&parent) {}
+
+const ElementSet& ElementSet::root() const {
+    const ElementSet* set = this;
+    while (set->m_Parent != nullptr) set = set->m_Parent;
+    return *set;
+}
+
+ElementSet& ElementSet::root() {
+    ElementSet* set = this;
+    while (set->m_Parent != nullptr) set = set->m_Parent;
+    return *set;
+}
+
+bool ElementSet::storesMembers() const {
+    return m_Parent != nullptr || m_RootKind == Root::Integers;
+}
+
+int ElementSet::card() const {
+    return static_cast<int>(storesMembers() ? m_Members.size() : m_Labels.size());
+}
+
+bool ElementSet::contains(int element) const {
+    if (storesMembers()) return std::binary_search(m_Members.begin(), m_Members.end(), element);
+    return element >= 1 && static_cast<size_t>(element) <= m_Labels.size();
+}
+
+std::optional<int> ElementSet::elementAtOrdinal(int ordinal) const {
+    if (ordinal < 1 || ordinal > card()) return std::nullopt;
+    return storesMembers() ? m_Members[ordinal - 1] : ordinal;
+}
+
+std::wstring ElementSet::label(int element) const {
+    const ElementSet& top = root();
+    if (top.m_RootKind == Root::Integers) return integerElementToLabel(element);
+    if (element < 1 || static_cast<size_t>(element) > top.m_Labels.size()) return {};
+    return top.m_Labels[element - 1];
+}
+
+std::optional<int> ElementSet::rootFind(const std::wstring& label) const {
+    const ElementSet& top = root();
+    if (top.m_RootKind == Root::Integers) return integerLabelToElement(label);
+    auto it = top.m_ElementOfLabel.find(label);
+    if (it == top.m_ElementOfLabel.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int> ElementSet::find(const std::wstring& label) const {
+    auto element = rootFind(label);
+    if (!element || !contains(*element)) return std::nullopt;
+    return element;
+}
+
+int ElementSet::rootElementFor(const std::wstring& label) {
+    ElementSet& top = root();
+    if (top.m_RootKind == Root::Integers) {
+        auto element = integerLabelToElement(label);
+        if (!element)
+            throw EngineError(ErrorCode::BadValue, L"label " + inQuotes(label) +
+                                                       L" is not a decimal integer that set " +
+                                                       inQuotes(m_Name) + L" can hold");
+        return *element;
+    }
+    if (auto known = top.m_ElementOfLabel.find(label); known != top.m_ElementOfLabel.end())
+        return known->second;
+    if (label.empty())
+        throw EngineError(ErrorCode::BadValue,
+                          L"an empty label cannot be added to set " + inQuotes(m_Name));
+    if (top.m_Labels.size() >= static_cast<size_t>(INT_MAX))
+        throw EngineError(ErrorCode::BadValue, L"set " + inQuotes(top.m_Name) + L" is full");
+    top.m_Labels.push_back(label);
+    const int element = static_cast<int>(top.m_Labels.size());
+    top.m_ElementOfLabel.emplace(label, element);
+    return element;
+}
+
+void ElementSet::addMember(int element) {
+    if (!storesMembers()) return;
+    auto at = std::lower_bound(m_Members.begin(), m_Members.end(), element);
+    if (at == m_Members.end() || *at != element) m_Members.insert(at, element);
+}
+
+int ElementSet::addRecursive(const std::wstring& label) {
+    const int element = rootElementFor(label);
+    for (ElementSet* set = this; set != nullptr; set = set->m_Parent) set->addMember(element);
+    return element;
+}
+
+}  // namespace vorpasim

@@ -1,0 +1,101 @@
+// One identifier of a project: a set, an index, or an identifier holding values.
+#ifndef VORPA_SIM_IDENTIFIER_H
+#define VORPA_SIM_IDENTIFIER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ElementSet.h"
+#include "ValueStore.h"
+
+namespace vorpasim {
+
+// Type codes as AttributeType reports them.
+enum class IdentifierType : int {
+    SimpleSetRoot = 1,
+    SimpleSetSubset = 2,
+    CompoundSetRoot = 11,
+    CompoundSetSubset = 12,
+    SetRelation = 20,
+    IndexedSet = 21,
+    NumericParameter = 30,
+    ElementParameter = 31,
+    StringParameter = 32,
+    UnitParameter = 33,
+    Variable = 40,
+    Index = 60,
+    ElementVariable = 70,
+};
+
+// Storage codes as AttributeStorage reports them.
+enum class Storage : int { Handle = 0, Double = 1, Int = 2, Binary = 3, String = 4 };
+
+// How an identifier's values travel in a value record.
+enum class ValueKind { None, Number, Element, String };
+
+class Identifier {
+  public:
+    Identifier(std::wstring name, IdentifierType type) : m_Name(std::move(name)), m_Type(type) {}
+    Identifier(const Identifier&) = delete;
+    Identifier& operator=(const Identifier&) = delete;
+
+    const std::wstring& name() const { return m_Name; }
+    IdentifierType type() const { return m_Type; }
+    void setType(IdentifierType type) { m_Type = type; }
+    bool isSimpleSet() const {
+        return m_Type == IdentifierType::SimpleSetRoot || m_Type == IdentifierType::SimpleSetSubset;
+    }
+    bool isIndex() const { return m_Type == IdentifierType::Index; }
+    ValueKind valueKind() const;
+    Storage storage() const;
+    void setNumericStorage(Storage storage) { m_NumericStorage = storage; }
+    Storage numericStorage() const { return m_NumericStorage; }
+
+    // Sets own their elements.
+    ElementSet* set() const { return m_Set.get(); }
+    void makeSet(std::unique_ptr<ElementSet> set) { m_Set = std::move(set); }
+
+    // The identifier named as range: the set an index runs over, or the set an
+    // element-valued identifier takes its values from.
+    Identifier* range() const { return m_Range; }
+    void setRange(Identifier* range) { m_Range = range; }
+
+    // The identifier named in subsetOf, if any.
+    Identifier* superset() const { return m_Superset; }
+    void setSuperset(Identifier* superset) { m_Superset = superset; }
+
+    // The domain as declared, one index or set per position.
+    const std::vector<Identifier*>& domain() const { return m_Domain; }
+    void setDomain(std::vector<Identifier*> domain);
+    int dimension() const;
+    // The set of each position (an index stands for the set it runs over).
+    const ElementSet& domainSet(int position) const { return *m_DomainSets[position]; }
+    // The set each position's elements come from for sets and indices (themselves, or
+    // their range).
+    ElementSet* asElementSet() const;
+
+    ValueStore<double>& numbers() { return m_Numbers; }
+    ValueStore<std::wstring>& texts() { return m_Texts; }
+    const ValueStore<double>& numbers() const { return m_Numbers; }
+    const ValueStore<std::wstring>& texts() const { return m_Texts; }
+    size_t storedCount() const;
+    void clearValues();
+    bool holdsValues() const { return valueKind() != ValueKind::None; }
+
+  private:
+    std::wstring m_Name;
+    IdentifierType m_Type;
+    Storage m_NumericStorage = Storage::Double;
+    std::unique_ptr<ElementSet> m_Set;
+    Identifier* m_Range = nullptr;
+    Identifier* m_Superset = nullptr;
+    std::vector<Identifier*> m_Domain;
+    std::vector<const ElementSet*> m_DomainSets;
+    ValueStore<double> m_Numbers;
+    ValueStore<std::wstring> m_Texts;
+};
+
+}  // namespace vorpasim
+
+#endif
