@@ -12,7 +12,7 @@ namespace Common {
 // over from one `convert` call to the next until `flush` or `reset`, so one converter serves one
 // thread at a time.
 class CharSetConverter {
-public:
+  public:
     enum ConvertResult {
         Complete = 0,    // no input left
         InputLeft = 1,   // iconv succeeded but stopped early: callers treat this as malformed input
@@ -20,29 +20,29 @@ public:
     };
 
     class Exception : public std::runtime_error {
-    public:
+      public:
         explicit Exception(const char* message);
     };
 
     // iconv's EINVAL: an incomplete multi-byte sequence at the end of the input.
     class MalformedCharacterException : public Exception {
-    public:
+      public:
         MalformedCharacterException();
     };
 
     // iconv's EILSEQ: the input holds a character the target set cannot represent (or an
     // invalid sequence).
     class UnmappableCharacterException : public Exception {
-    public:
+      public:
         UnmappableCharacterException();
     };
 
     class SystemException : public Exception {
-    public:
+      public:
         explicit SystemException(int errorNumber);
         virtual int errNo() const;
 
-    private:
+      private:
         int m_ErrNo;
     };
 
@@ -86,7 +86,7 @@ public:
     static bool getCharSetFromLocaleName(const char* localeName, std::string& charset);
     static bool getActiveCharSetFromSystem(std::string& charset);
 
-private:
+  private:
     void requireOpen() const;
     ConvertResult callIconv(char** in, size_t* inLeft, char** out, size_t* outLeft);
 

@@ -15,20 +15,20 @@ enum EnumeratorFlags : unsigned {
 };
 
 class ICharSetEnumeratorCallbackA {
-public:
+  public:
     // The result is ignored: the walk cannot be stopped.
     virtual bool onCharSet(const char* name) = 0;
 
-protected:
+  protected:
     ~ICharSetEnumeratorCallbackA() = default;
 };
 
 class ICharSetEnumeratorCallbackW {
-public:
+  public:
     // The result is ignored: the walk cannot be stopped.
     virtual bool onCharSet(const wchar_t* name) = 0;
 
-protected:
+  protected:
     ~ICharSetEnumeratorCallbackW() = default;
 };
 
