@@ -1,0 +1,43 @@
+#include "EngineApi.h"
+
+#include <vector>
+
+#include "HostError.h"
+#include "Text.h"
+
+namespace vorpahost {
+
+EngineApi EngineApi::resolve(const SharedLibrary& library) {
+    EngineApi api;
+#define VORPA_HOST_RESOLVE(name)                                            \
+    api.name = reinterpret_cast<decltype(api.name)>(library.symbol(#name)); \
+    if (api.name == nullptr)                                                \
+        throw HostError(kExitSetupFailed,                                   \
+                        "the engine library '" + library.path() + "' does not export " #name);
+    VORPA_HOST_ENGINE_FUNCTIONS(VORPA_HOST_RESOLVE)
+#undef VORPA_HOST_RESOLVE
+    return api;
+}
+
+std::string EngineApi::lastError() const {
+    int code = 0;
+    wchar_t message[512] = {0};
+    if (!VorpaAPILastErrorW(&code, message)) return "(no error text)";
+    return "code " + std::to_string(code) + ": " + vorpasim::toUtf8(message);
+}
+
+void EngineApi::check(int result, const std::string& what) const {
+    if (result == 0) throw HostError(kExitSetupFailed, what + ": " + lastError());
+}
+
+std::wstring fetchText(const std::function<int(VorpaStringW*)>& call) {
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        VorpaStringW record{static_cast<int>(buffer.size()), buffer.data()};
+        if (!call(&record)) return {};
+        if (record.Length <= static_cast<int>(buffer.size())) return buffer.data();
+        buffer.assign(static_cast<size_t>(record.Length), L'\0');
+    }
+}
+
+}  // namespace vorpahost
