@@ -1,0 +1,92 @@
+// The entry points of R's shared library that the engine uses, resolved by name at run time:
+// the plug-in is not linked against R, it loads <R home>/lib/libR.so.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace r4vorpa {
+
+// R's opaque object handle; the engine never looks inside.
+using SEXP = struct SEXPREC*;
+
+namespace rtypes {
+using InitEmbeddedR = int (*)(int, char**);
+using EndEmbeddedR = void (*)(int);
+using Protect = SEXP (*)(SEXP);
+using Unprotect = void (*)(int);
+using AllocVector = SEXP (*)(unsigned int, std::ptrdiff_t);
+using SetStringElt = void (*)(SEXP, std::ptrdiff_t, SEXP);
+using MkChar = SEXP (*)(const char*);
+using ParseVector = SEXP (*)(SEXP, int, int*, SEXP);
+using Length = int (*)(SEXP);
+using TryEval = SEXP (*)(SEXP, SEXP, int*);
+using CurErrorBuf = const char* (*)();
+using VectorElt = SEXP (*)(SEXP, std::ptrdiff_t);
+using Variable = SEXP*;
+using ToplevelExec = int (*)(void (*)(void*), void*);
+}  // namespace rtypes
+
+// The fourteen required names, in the order in which they are resolved. The last two are R
+// variables: the record holds their addresses and the engine reads them at each use.
+#define R4VORPA_REQUIRED_R_ENTRIES(X)          \
+    X(Rf_initEmbeddedR, rtypes::InitEmbeddedR) \
+    X(Rf_endEmbeddedR, rtypes::EndEmbeddedR)   \
+    X(Rf_protect, rtypes::Protect)             \
+    X(Rf_unprotect, rtypes::Unprotect)         \
+    X(Rf_allocVector, rtypes::AllocVector)     \
+    X(SET_STRING_ELT, rtypes::SetStringElt)    \
+    X(Rf_mkChar, rtypes::MkChar)               \
+    X(R_ParseVector, rtypes::ParseVector)      \
+    X(Rf_length, rtypes::Length)               \
+    X(R_tryEval, rtypes::TryEval)              \
+    X(R_curErrorBuf, rtypes::CurErrorBuf)      \
+    X(VECTOR_ELT, rtypes::VectorElt)           \
+    X(R_NilValue, rtypes::Variable)            \
+    X(R_GlobalEnv, rtypes::Variable)
+
+// Settings of R's embedding interface that a host needs but that an R build may lack; their
+// absence is not an error, the engine then leaves R's defaults alone.
+#define R4VORPA_OPTIONAL_R_ENTRIES(X)       \
+    X(R_ToplevelExec, rtypes::ToplevelExec) \
+    X(R_SignalHandlers, int*)               \
+    X(R_CStackStart, std::uintptr_t*)       \
+    X(R_CStackLimit, std::uintptr_t*)       \
+    X(R_CStackDir, int*)
+
+// Owns one loader handle on libR and the addresses resolved through it.
+class RApi {
+  public:
+#define R4VORPA_DECLARE_ENTRY(name, type) type name = nullptr;
+    R4VORPA_REQUIRED_R_ENTRIES(R4VORPA_DECLARE_ENTRY)
+    R4VORPA_OPTIONAL_R_ENTRIES(R4VORPA_DECLARE_ENTRY)
+#undef R4VORPA_DECLARE_ENTRY
+
+    // Opens the library with RTLD_NOW only (R's symbols stay out of the global scope).
+    // Throws the could-not-locate text when it does not open.
+    explicit RApi(const std::string& libraryPath);
+    ~RApi();
+    RApi(const RApi&) = delete;
+    RApi& operator=(const RApi&) = delete;
+
+    // Resolves the required names in order and stops at the first that is missing, which it
+    // throws as the could-not-resolve text; then the optional ones.
+    void resolve();
+
+    // True once R has been started in this process through this library, by any engine,
+    // even one of an earlier load of the plug-in: R's global environment exists.
+    bool rIsRunning() const;
+
+    // Keeps the library mapped for the rest of the process: R cannot be unloaded once it
+    // has run, whatever happens to the handles of the engines.
+    void pinLoaded() const;
+
+  private:
+    void release();
+
+    std::string m_LibraryPath;
+    void* m_Handle = nullptr;
+};
+
+}  // namespace r4vorpa

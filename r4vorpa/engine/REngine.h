@@ -1,0 +1,32 @@
+// An R interpreter inside the calling process: loaded from an R home directory at run time,
+// started once per process, running R scripts in R's global environment.
+#pragma once
+
+#include <memory>
+
+namespace r4vorpa {
+
+class RApi;
+
+class REngine {
+  public:
+    REngine();
+    // Runs the close script when the engine is loaded; never throws.
+    virtual ~REngine();
+    REngine(const REngine&) = delete;
+    REngine& operator=(const REngine&) = delete;
+
+    // Loads R from rHome and starts it unless it already runs in this process. Throws
+    // std::runtime_error; the engine stays unloaded after any failure.
+    virtual void initialize(const wchar_t* rHome);
+    // Parses the script and evaluates its expressions in order, stopping at the first R
+    // error. Throws std::runtime_error.
+    virtual void executeScript(const wchar_t* script);
+    // Asks the R package to close its project; errors propagate. R keeps running.
+    virtual void terminate();
+
+  private:
+    std::unique_ptr<RApi> m_Api;
+};
+
+}  // namespace r4vorpa

@@ -1,0 +1,48 @@
+// The plug-in's face to the host: four procedures with C linkage. One R engine sits behind
+// them on a stack of shared references, so that nested starts and stops pair up.
+#include <memory>
+#include <vector>
+
+#include "engine/HostErrors.h"
+#include "engine/REngine.h"
+
+#define R4VORPA_EXPORT extern "C" __attribute__((visibility("default")))
+
+std::vector<std::shared_ptr<r4vorpa::REngine>> g_REngines;
+
+R4VORPA_EXPORT const wchar_t* R_home() { return nullptr; }
+
+R4VORPA_EXPORT void R_initialize(const wchar_t* rHome) {
+    if (!g_REngines.empty()) {
+        // A nested start shares the running engine whatever R home it names.
+        r4vorpa::guarded(L"R_initialize", [] { g_REngines.push_back(g_REngines.back()); });
+        return;
+    }
+    r4vorpa::guarded(L"R_initialize", [rHome] {
+        // On failure the engine is destroyed during unwinding, before the error is raised.
+        auto engine = std::make_shared<r4vorpa::REngine>();
+        engine->initialize(rHome != nullptr && rHome[0] != L'\0' ? rHome : R_home());
+        g_REngines.push_back(std::move(engine));
+    });
+}
+
+R4VORPA_EXPORT void R_executeScript(const wchar_t* script) {
+    if (g_REngines.empty()) return;
+    r4vorpa::guarded(L"R_executeScript", [script] { g_REngines.back()->executeScript(script); });
+}
+
+R4VORPA_EXPORT void R_terminate() {
+    if (g_REngines.empty()) return;
+    std::shared_ptr<r4vorpa::REngine> engine = std::move(g_REngines.back());
+    g_REngines.pop_back();
+    if (!g_REngines.empty()) return;  // only a nested start undone; R keeps running
+
+    std::exception_ptr failure;
+    try {
+        engine->terminate();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    engine.reset();  // the last reference: the destructor runs the close script again
+    if (failure) r4vorpa::guarded(L"R_terminate", [&failure] { std::rethrow_exception(failure); });
+}
