@@ -11,7 +11,7 @@ DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench
 
-.PHONY: all deps build rpkg asan test test-cpp test-asan test-r check-r demo bench fuzz format clean
+.PHONY: all deps build rpkg asan test test-cpp test-asan test-fuzz test-r check-r demo bench fuzz format clean
 
 all: build
 
@@ -40,13 +40,17 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test: build asan
-	$(MAKE) --no-print-directory test-cpp test-asan test-r check-r
+	$(MAKE) --no-print-directory test-cpp test-asan test-fuzz test-r check-r
 
 test-cpp:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE no-asan
+
+# A brief run of every fuzz target; `make fuzz` runs them longer.
+test-fuzz:
+	./tests/fuzz/run.sh $(BUILD)-fuzz 20
 
 test-r:
 	@if [ -d vorpa4r/tests ]; then \
