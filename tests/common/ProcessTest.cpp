@@ -141,13 +141,17 @@ TEST(CreateProcess, WithoutInheritanceTheChildGetsOnlyTheEntries) {
 }
 
 TEST(CreateProcess, ChildInheritsOnlyStandardDescriptors) {
-    // Opened without close-on-exec, so only the spawn's own file actions keep it from the child.
-    const int leaked = open("/dev/null", O_RDONLY);
-    ASSERT_GE(leaked, 3);
+    // Without close-on-exec, so only the spawn's own file actions keep it from the child.
+    const int leaked = fcntl(STDERR_FILENO, F_DUPFD, 10);
+    ASSERT_GE(leaked, 10);
+    // A harness may start the tests with standard input closed; what is open passes on.
+    std::string standard;
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) != -1) standard += " " + std::to_string(fd);
     StartInfo info;
     const ChildReport child = spawnProbe(info);
     close(leaked);
-    EXPECT_EQ(child.descriptors, " 0 1 2");
+    EXPECT_EQ(child.descriptors, standard);
 }
 
 TEST(CreateProcess, FailedSpawnReportsTheSystemText) {
