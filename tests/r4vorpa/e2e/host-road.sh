@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# End-to-end cases through the simulated host: the plug-in starts R inside vorpa-host, runs
+# the scripts, and every failure comes back as an error raised in the model.
+# Usage: host-road.sh BUILD_DIR CASE. Exit 77 means skipped (the R package is not built).
+set -uo pipefail
+build=$(cd "$1" && pwd)
+case_name=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export R_LIBS="$build/rlib${R_LIBS:+:$R_LIBS}"
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- stdout"; cat "$work/out"
+  echo "--- stderr"; cat "$work/err"
+  exit 1
+}
+host() {
+  "$build/vorpa-host" --project "$here/model.json" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+}
+expect_status() { [[ $status -eq $1 ]] || fail "exit status $status, expected $1"; }
+expect_out() { grep -Eq -- "$1" "$work/out" || fail "stdout lacks /$1/"; }
+expect_err() { grep -Eq -- "$1" "$work/err" || fail "stderr lacks /$1/"; }
+expect_no_err() { ! grep -Eq -- "$1" "$work/err" || fail "stderr has /$1/"; }
+need_package() {
+  Rscript -e 'suppressMessages(library(vorpa4r))' >/dev/null 2>&1 || {
+    echo "vorpa4r is not installed in $build/rlib: skipped"
+    exit 77
+  }
+}
+script() { printf '%s\n' "$2" >"$work/$1"; }
+
+case $case_name in
+output-and-errors)
+  # R's own output reaches the person running the model; an R error is raised in the model
+  # with its location, and the scripts after it run in the same R.
+  script first.R 'x <- 1; cat("hello from R\n"); print(summary(c(2, 4, 6)))
+warning("stock below minimum"); message("forecast ready")'
+  script broken.R 'y <- 2; stop("demand exceeds capacity"); y <- 3'
+  script later.R 'if (y != 2) stop("state lost"); cat("later script sees y =", y, "\n")'
+  host "$work/first.R" "$work/broken.R" "$work/later.R"
+  expect_status 1
+  expect_out '^hello from R$'
+  expect_out 'Median'
+  expect_err 'stock below minimum'
+  expect_err 'forecast ready'
+  expect_err 'error raised in R_executeScript \(severity 1\): R_tryEval: Error: demand exceeds capacity'
+  expect_out '^later script sees y = 2 $'
+  expect_no_err 'state lost'
+  ;;
+parse-error)
+  script unclosed.R 'cat("never printed\n"); f('
+  script escape.R 'x <- "\q"'
+  script later.R 'cat("R still runs\n")'
+  host "$work/unclosed.R" "$work/escape.R" "$work/later.R"
+  expect_status 1
+  expect_err 'error raised in R_executeScript \(severity 1\): R_tryEval: PARSE_INCOMPLETE'
+  expect_err "error raised in R_executeScript \\(severity 1\\): R_tryEval: Error: '\\\\q' is an unrecognized escape"
+  expect_out '^R still runs$'
+  ! grep -q 'never printed' "$work/out" || fail "an unparsable script was evaluated"
+  ;;
+bad-r-home)
+  script any.R 'cat("never printed\n")'
+  host --r-home "$work/no-r" "$work/any.R"
+  expect_status 1
+  expect_err "error raised in R_initialize \\(severity 1\\): Could not locate R, shared object $work/no-r/lib/libR.so could not be opened\\.\\.\\."
+  ! grep -q 'never printed' "$work/out" || fail "a script ran without R"
+  ;;
+clean-run)
+  # The close script loads the package and finds no project of its own to close.
+  need_package
+  script one.R 'x <- 1'
+  host "$work/one.R"
+  expect_status 0
+  expect_no_err 'error raised'
+  ;;
+data-road)
+  # GetData and SetData inside the host, on the engine the host has loaded: no LoadVorpa.
+  need_package
+  script shares.R 'output <- vorpa4r::GetData("Output")
+share <- data.frame(Plants = output$Plants, Share = round(output$Output / sum(output$Output), 3))
+vorpa4r::SetData(share, "Share", 0)
+cat("total output", sum(output$Output), "\n")'
+  host --display Share --save "$work/saved.json" "$work/shares.R"
+  expect_status 0
+  expect_out '^total output 240.5 $'
+  expect_out '^Share \(3 values\)'
+  expect_out '^Antwerp +0\.501'
+  expect_out '^Lyon +0\.333'
+  expect_out '^Porto +0\.166'
+  grep -q '"Share"' "$work/saved.json" || fail "the saved project lacks Share"
+  ;;
+*)
+  echo "unknown case $case_name"
+  exit 2
+  ;;
+esac
+echo "ok: $case_name"
