@@ -1,7 +1,9 @@
 // Drives the converter's whole-string conversions with arbitrary bytes, character-set pairs
 // and size factors. Besides the sanitizers it checks two properties:
 //  - the size factor only changes how the output grows, never the result or the error;
+//  - the one-call interface, driven with tiny output buffers, gives the same bytes;
 //  - text that converts from UTF-8 to wide characters converts back to the same bytes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +59,41 @@ std::string outcome(CharSetConverter& converter, const In& input, double factor)
                        out.size() * sizeof(typename Out::value_type));
 }
 
+// The same conversion through the one-call interface, with an output buffer of a few bytes that
+// only grows when not even one character fits: the references must advance consistently.
+std::string chunked(CharSetConverter& converter, const std::string& input, size_t room) {
+    std::string result;
+    char buffer[64];
+    const char* in = input.data();
+    size_t inLeft = input.size();
+    auto step = [&](bool flushing) {
+        for (;;) {
+            char* out = buffer;
+            size_t outLeft = room;
+            const CharSetConverter::ConvertResult r =
+                flushing ? converter.flush(out, outLeft)
+                         : converter.convert(in, inLeft, out, outLeft);
+            result.append(buffer, out);
+            if (r == CharSetConverter::InputLeft)
+                throw CharSetConverter::MalformedCharacterException();
+            if (r == CharSetConverter::Complete) return;
+            if (out == buffer) {
+                if (room == sizeof buffer) __builtin_trap();  // no character is that long
+                room = std::min(room * 2, sizeof buffer);
+            }
+            if (!flushing && inLeft == 0) return;
+        }
+    };
+    try {
+        if (inLeft > 0) step(false);
+        step(true);
+    } catch (const CharSetConverter::Exception& e) {
+        converter.reset();
+        return std::string("error: ") + typeid(e).name();
+    }
+    return result;
+}
+
 void checkSameResult(const std::string& a, const std::string& b) {
     if (a != b) __builtin_trap();
 }
@@ -77,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             mustOpen(converter, pair.from, pair.to);
             const std::string grown = outcome<std::string>(converter, bytes, factor);
             checkSameResult(grown, outcome<std::string>(converter, bytes, 8.0));
+            checkSameResult(grown, chunked(converter, bytes, 1 + data[1] % 7));
             break;
         }
         case 1: {  // wide characters to bytes
