@@ -1,0 +1,262 @@
+// Reading project files (the faults they can have and how they are reported) and writing
+// the current data back.
+#include "EngineFixture.h"
+
+namespace simtest {
+namespace {
+
+std::string openFailure(const std::string& json) {
+    TempFile file(json);
+    int project = 0;
+    if (VorpaServerProjectOpenW(file.widePath().c_str(), &project) != 0) {
+        VorpaProjectClose(project, 0);
+        return "(opened)";
+    }
+    int code = 0;
+    wchar_t message[512];
+    VorpaAPILastErrorW(&code, message);
+    std::wstring wide(message);
+    std::string text(wide.begin(), wide.end());
+    // Every message names the file.
+    EXPECT_NE(text.find(file.path()), std::string::npos) << text;
+    EXPECT_NE(code, 0);
+    return text;
+}
+
+std::string withIdentifiers(const std::string& entries) {
+    return R"({ "identifiers": [ { "name": "S", "kind": "set", "elements": ["a", "b"] },
+        { "name": "Y", "kind": "set", "subsetOf": "Integers", "elements": [1, 2] }, )" +
+           entries + "] }";
+}
+
+struct BadFile {
+    const char* what;
+    std::string json;
+    std::vector<std::string> mentions;
+};
+
+TEST(ProjectFilesTest, FaultyFilesFailToOpenWithAMessageThatSaysWhereAndWhat) {
+    const BadFile cases[] = {
+        {"empty file", "", {"not valid JSON", "line 1"}},
+        {"syntax error",
+         "{ \"identifiers\": [\n  { \"name\": \"S\",\n    \"kind\" \"set\" } ] }",
+         {"not valid JSON", "line 3"}},
+        {"invalid UTF-8",
+         "{ \"identifiers\": [ { \"name\": \"S\xff\", \"kind\": \"set\" } ] }",
+         {"not valid JSON"}},
+        {"not an object", "[1, 2]", {"\"identifiers\""}},
+        {"unknown top-level key", R"({ "identifiers": [], "sets": [] })", {"'sets'"}},
+        {"entry not an object", R"({ "identifiers": [ 5 ] })", {"entry 1", "not an object"}},
+        {"entry without name",
+         R"({ "identifiers": [ { "name": "A", "kind": "set" }, { "kind": "set" } ] })",
+         {"entry 2", "\"name\""}},
+        {"unknown kind", withIdentifiers(R"({ "name": "P", "kind": "sett" })"), {"'P'", "'sett'"}},
+        {"unknown values",
+         withIdentifiers(R"({ "name": "P", "kind": "parameter", "values": "text" })"),
+         {"'P'", "'text'"}},
+        {"unknown key",
+         withIdentifiers(R"({ "name": "T", "kind": "set", "subsetof": "S" })"),
+         {"'T'", "'subsetof'"}},
+        {"declared twice", withIdentifiers(R"({ "name": "S", "kind": "set" })"), {"'S'", "twice"}},
+        {"Integers redeclared",
+         withIdentifiers(R"({ "name": "Integers", "kind": "set" })"),
+         {"'Integers'", "twice"}},
+        {"unknown superset",
+         withIdentifiers(R"({ "name": "T", "kind": "set", "subsetOf": "Nope" })"),
+         {"'T'", "'Nope'"}},
+        {"superset not a set",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter" }, { "name": "T", "kind": "set", "subsetOf": "P" })"),
+         {"'T'", "not a set"}},
+        {"subset cycle",
+         withIdentifiers(
+             R"({ "name": "A", "kind": "set", "subsetOf": "B" }, { "name": "B", "kind": "set", "subsetOf": "A" })"),
+         {"leads back"}},
+        {"subset element outside superset",
+         withIdentifiers(
+             R"({ "name": "T", "kind": "set", "subsetOf": "S", "elements": ["a", "z"] })"),
+         {"'T'", "'z'", "superset"}},
+        {"element listed twice",
+         withIdentifiers(R"({ "name": "T", "kind": "set", "elements": ["a", "a"] })"),
+         {"'T'", "twice"}},
+        {"integer set with text",
+         withIdentifiers(R"({ "name": "T", "kind": "set", "subsetOf": "Y", "elements": ["x"] })"),
+         {"'T'", "'x'"}},
+        {"string set with a number",
+         withIdentifiers(R"({ "name": "T", "kind": "set", "elements": [5] })"),
+         {"'T'", "must be a string"}},
+        {"index without range",
+         withIdentifiers(R"({ "name": "i", "kind": "index" })"),
+         {"'i'", "\"range\""}},
+        {"domain names a parameter",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter" }, { "name": "Q", "kind": "parameter", "index": ["P"] })"),
+         {"'Q'", "\"index\""}},
+        {"label outside its set",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "index": ["S"], "data": [["a", 1], ["z", 2]] })"),
+         {"'P'", "data row 2", "'z'", "'S'"}},
+        {"row of the wrong length",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "index": ["S", "Y"], "data": [["a", 1]] })"),
+         {"'P'", "data row 1"}},
+        {"text for a number",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "index": ["S"], "data": [["a", "1"]] })"),
+         {"'P'", "data row 1", "not a number"}},
+        {"fraction for int storage",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "storage": "int", "index": ["Y"], "data": [[1, 2.5]] })"),
+         {"'P'", "not an integer"}},
+        {"binary out of range",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "storage": "binary", "index": ["Y"], "data": [[1, 2]] })"),
+         {"'P'", "0 or 1"}},
+        {"number for a string",
+         withIdentifiers(R"({ "name": "P", "kind": "parameter", "values": "string", "data": 5 })"),
+         {"'P'", "not a string"}},
+        {"element outside the range",
+         withIdentifiers(
+             R"({ "name": "E", "kind": "parameter", "values": "element", "range": "S", "index": ["Y"], "data": [[1, "z"]] })"),
+         {"'E'", "'z'"}},
+        {"element parameter without range",
+         withIdentifiers(R"({ "name": "E", "kind": "parameter", "values": "element" })"),
+         {"'E'", "\"range\""}},
+        {"storage for strings",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "values": "string", "storage": "int" })"),
+         {"'P'", "\"storage\""}},
+        {"unknown storage",
+         withIdentifiers(R"({ "name": "P", "kind": "parameter", "storage": "float" })"),
+         {"'P'", "'float'"}},
+        {"repeated row",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "index": ["S"], "data": [["a", 1], ["a", 2]] })"),
+         {"'P'", "data row 2", "earlier row"}},
+        {"data without values",
+         withIdentifiers(R"({ "name": "R", "kind": "set relation", "data": [] })"),
+         {"'R'", "'data'"}},
+        {"rows for a scalar",
+         withIdentifiers(R"({ "name": "P", "kind": "parameter", "data": [[1]] })"),
+         {"'P'", "not a number"}},
+    };
+    for (const BadFile& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        const std::string message = openFailure(bad.json);
+        for (const std::string& mention : bad.mentions)
+            EXPECT_NE(message.find(mention), std::string::npos)
+                << "'" << mention << "' not in: " << message;
+        EXPECT_EQ(VorpaSimLiveHandleCount(), 0);
+    }
+}
+
+TEST(ProjectFilesTest, MissingFileNamesTheFileAndTheReason) {
+    int project = 0;
+    ASSERT_EQ(VorpaServerProjectOpenW(L"/tmp/no-such-dir/model.json", &project), 0);
+    wchar_t message[512];
+    int code = 0;
+    VorpaAPILastErrorW(&code, message);
+    EXPECT_NE(std::wstring(message).find(L"/tmp/no-such-dir/model.json"), std::wstring::npos);
+    EXPECT_NE(std::wstring(message).find(L"No such file"), std::wstring::npos);
+}
+
+class ProjectFileContentTest : public EngineTest {
+  protected:
+    void SetUp() override {}
+};
+
+TEST_F(ProjectFileContentTest, SupersetsMayFollowTheirSubsetsAndIntegerLabelsMayBeText) {
+    open(R"({ "identifiers": [
+        { "name": "Small", "kind": "set", "subsetOf": "Big", "elements": ["b"] },
+        { "name": "Big", "kind": "set", "elements": ["a", "b"] },
+        { "name": "Y", "kind": "set", "subsetOf": "Integers", "elements": ["2024", 7] },
+        { "name": "P", "kind": "parameter", "index": ["Small", "Y", "Integers"], "data": [["b", "7", 12, 1.5]] }
+    ] })");
+    EXPECT_EQ(elements(handle(L"Small")), (std::vector<int>{2}));
+    EXPECT_EQ(labels(handle(L"Y")), (std::vector<std::wstring>{L"7", L"2024"}));
+    EXPECT_EQ(doubles(handle(L"P"), 3),
+              (std::vector<Row>{{{2, kIntegerOffset + 7, kIntegerOffset + 12}, 1.5}}));
+}
+
+TEST_F(ProjectFileContentTest, LabelsAreUtf8InTheFileAndWideInTheEngine) {
+    open(
+        R"({ "identifiers": [ { "name": "Städte", "kind": "set", "elements": ["Zürich", "東京"] } ] })");
+    EXPECT_EQ(labels(handle(L"Städte")), (std::vector<std::wstring>{L"Zürich", L"東京"}));
+}
+
+TEST_F(ProjectFileContentTest, SavedDataReopensToTheSameProject) {
+    open(kModel);
+    // Changes of every kind: a label added deep in a subset chain, a new year, values.
+    int element = 0;
+    ASSERT_NE(VorpaSetAddElementRecursiveW(handle(L"Capitals"), L"Zürich", &element), 0);
+    ASSERT_NE(VorpaSetAddElementRecursiveW(handle(L"Years"), L"2031", &element), 0);
+    int stock[2] = {5, kIntegerOffset + 2031};
+    VorpaValueW value = integer(-4);
+    ASSERT_NE(VorpaValueAssignW(handle(L"Stock"), stock, &value), 0) << lastError();
+    int route = 1;
+    value = integer(5);
+    ASSERT_NE(VorpaValueAssignW(handle(L"Route"), &route, &value), 0) << lastError();
+    value = number(1.0 / 3.0);
+    ASSERT_NE(VorpaValueAssignW(handle(L"Budget"), nullptr, &value), 0);
+    wchar_t text[] = L"quote \" and\nnewline";
+    value.Length = static_cast<int>(wcslen(text));
+    value.String = text;
+    ASSERT_NE(VorpaValueAssignW(handle(L"Motto"), nullptr, &value), 0);
+
+    const std::string saved = m_File->sibling("saved.json");
+    ASSERT_NE(VorpaSimProjectSaveW(std::wstring(saved.begin(), saved.end()).c_str()), 0)
+        << lastError();
+
+    const auto snapshot = [&] {
+        std::vector<std::wstring> parts;
+        for (const wchar_t* set : {L"Cities", L"Hubs", L"Capitals", L"Years", L"Integers"})
+            for (int e : elements(handle(set)))
+                parts.push_back(std::to_wstring(e) + L"=" + elementName(handle(set), e));
+        for (const wchar_t* name :
+             {L"Distance", L"Stock", L"Nearest", L"Route", L"Budget", L"Label", L"Motto"}) {
+            const int h = handle(name);
+            int type = 0, dimension = 0, sliced = 0;
+            VorpaAttributeType(h, &type);
+            VorpaAttributeDimension(h, &dimension, &sliced);
+            std::vector<int> tuple(dimension + 1);
+            wchar_t buffer[128];
+            VorpaValueW v{};
+            VorpaValueResetHandle(h);
+            for (;;) {
+                v.Length = 128;
+                v.String = buffer;
+                if (!VorpaValueNextW(h, tuple.data(), &v)) break;
+                std::wstring row = std::wstring(name) + L":";
+                for (int i = 0; i < dimension; ++i) row += std::to_wstring(tuple[i]) + L",";
+                if (type == 32)
+                    row += buffer;
+                else if (name == std::wstring(L"Budget") || name == std::wstring(L"Distance"))
+                    row += std::to_wstring(v.Double);
+                else
+                    row += std::to_wstring(v.Int);
+                parts.push_back(row);
+            }
+        }
+        return parts;
+    };
+    const auto before = snapshot();
+    closeProject();
+    int project = 0;
+    ASSERT_NE(VorpaServerProjectOpenW(std::wstring(saved.begin(), saved.end()).c_str(), &project),
+              0)
+        << lastError();
+    m_Project = project;
+    EXPECT_EQ(snapshot(), before);
+    value = {};
+    ASSERT_NE(VorpaValueRetrieveW(handle(L"Budget"), nullptr, &value), 0);
+    EXPECT_EQ(value.Double, 1.0 / 3.0);
+}
+
+TEST_F(ProjectFileContentTest, SavingToAnUnwritablePlaceFailsNamingIt) {
+    open(kModel);
+    EXPECT_EQ(VorpaSimProjectSaveW(L"/tmp/no-such-dir/out.json"), 0);
+    EXPECT_NE(lastError().find("/tmp/no-such-dir/out.json"), std::string::npos) << lastError();
+}
+
+}  // namespace
+}  // namespace simtest
