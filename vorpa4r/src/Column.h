@@ -1,0 +1,84 @@
+#ifndef VORPA4R_COLUMN_H
+#define VORPA4R_COLUMN_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Convertors.h"
+#include "Value.h"
+
+namespace Vorpa {
+
+// An identifier-side column: a name, a cell type and the convertor for its cells.
+class ColumnBase {
+  public:
+    virtual bool isColumn() = 0;
+    virtual ~ColumnBase() = default;
+    virtual std::wstring getName() = 0;
+    virtual ValueType getType() = 0;
+    virtual std::shared_ptr<IValueConvertor> getConvertor() = 0;
+    virtual void push(const VorpaValueW& vorpaValue) = 0;
+    virtual void push(std::wstring& s) = 0;
+};
+
+template <typename T>
+class Column : public ColumnBase {
+  public:
+    Column(std::wstring name, ValueType type, std::shared_ptr<IValueConvertor> convertor)
+        : m_Name(std::move(name)), m_Type(type), m_Convertor(std::move(convertor)) {}
+
+    bool isColumn() override { return true; }
+    std::wstring getName() override { return m_Name; }
+    ValueType getType() override { return m_Type; }
+    std::shared_ptr<IValueConvertor> getConvertor() override { return m_Convertor; }
+    void push(const VorpaValueW& vorpaValue) override;
+    void push(std::wstring& s) override;
+
+    std::vector<T> values;
+
+  private:
+    std::wstring m_Name;
+    ValueType m_Type;
+    std::shared_ptr<IValueConvertor> m_Convertor;
+};
+
+template <>
+inline void Column<int>::push(const VorpaValueW& v) {
+    values.push_back(v.Int);
+}
+template <>
+inline void Column<double>::push(const VorpaValueW& v) {
+    values.push_back(v.Double);
+}
+template <>
+inline void Column<std::wstring>::push(const VorpaValueW& v) {
+    values.emplace_back(v.String);
+}
+template <>
+inline void Column<int>::push(std::wstring& s) {
+    values.push_back(std::stoi(s));
+}
+template <>
+inline void Column<double>::push(std::wstring& s) {
+    values.push_back(std::stof(s));
+}
+template <>
+inline void Column<std::wstring>::push(std::wstring& s) {
+    values.push_back(s);
+}
+
+class ColumnFactory {
+  public:
+    static std::unique_ptr<ColumnBase> getIntegerColumn(const std::wstring& name);
+    static std::unique_ptr<ColumnBase> getDoubleColumn(const std::wstring& name);
+    static std::unique_ptr<ColumnBase> getStringColumn(const std::wstring& name);
+    static std::unique_ptr<ColumnBase> getSetIntegerColumn(const std::wstring& name,
+                                                           std::shared_ptr<SetIdentifier> set);
+    static std::unique_ptr<ColumnBase> getSetStringColumn(const std::wstring& name,
+                                                          std::shared_ptr<SetIdentifier> set);
+};
+
+}  // namespace Vorpa
+
+#endif

@@ -1,0 +1,164 @@
+#ifndef VORPA4R_CONVERTORS_H
+#define VORPA4R_CONVERTORS_H
+
+#include <cwchar>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "EngineTypes.h"
+#include "SetIdentifier.h"
+#include "Value.h"
+
+namespace Vorpa {
+
+// The engine numbers the element of an integer set by its value plus this offset.
+const int IntegerElementOffset = 1073741822;
+
+// Translates between engine element numbers or value records and cells, both ways.
+class IValueConvertor {
+  public:
+    virtual ~IValueConvertor() = default;
+    virtual void assignIndex(int index, Value& dest) = 0;
+    virtual void assignValue(const VorpaValueW& vorpaValue, Value& dest) = 0;
+    virtual void assignVorpaIndex(const Value& src, std::vector<int>& dest) = 0;
+    virtual void assignVorpaValue(const Value& src, VorpaValueW& dest) = 0;
+};
+
+// Plain values; index positions never use it.
+template <typename T>
+class StandardConvertor : public IValueConvertor {
+  public:
+    void assignIndex(int, Value&) override { throw std::runtime_error("1should not reach"); }
+    void assignVorpaIndex(const Value&, std::vector<int>&) override {
+        throw std::runtime_error("3should not reach");
+    }
+    void assignValue(const VorpaValueW& vorpaValue, Value& dest) override;
+    void assignVorpaValue(const Value& src, VorpaValueW& dest) override;
+};
+
+template <>
+inline void StandardConvertor<int>::assignValue(const VorpaValueW& vorpaValue, Value& dest) {
+    dest.pInteger = &vorpaValue.Int;
+}
+template <>
+inline void StandardConvertor<int>::assignVorpaValue(const Value& src, VorpaValueW& dest) {
+    dest.Int = *src.pInteger;
+}
+template <>
+inline void StandardConvertor<double>::assignValue(const VorpaValueW& vorpaValue, Value& dest) {
+    dest.pDouble = &vorpaValue.Double;
+}
+template <>
+inline void StandardConvertor<double>::assignVorpaValue(const Value& src, VorpaValueW& dest) {
+    dest.Double = *src.pDouble;
+}
+template <>
+inline void StandardConvertor<std::wstring>::assignValue(const VorpaValueW& vorpaValue,
+                                                         Value& dest) {
+    dest.String = vorpaValue.String;
+    dest.TextId = -1;
+    dest.TextSource = nullptr;
+}
+template <>
+inline void StandardConvertor<std::wstring>::assignVorpaValue(const Value& src, VorpaValueW& dest) {
+    // The engine only reads an assigned text; the record's type is shared with results.
+    dest.String = const_cast<wchar_t*>(src.String);
+    dest.Length = static_cast<int>(std::wcslen(src.String));
+}
+
+// Elements of a set: labels (T = std::wstring) or integers (T = int).
+template <typename T>
+class SetConvertor;
+
+template <>
+class SetConvertor<std::wstring> : public IValueConvertor {
+  public:
+    explicit SetConvertor(std::shared_ptr<SetIdentifier> set) : m_Set(std::move(set)) {}
+
+    void assignIndex(int index, Value& dest) override {
+        const int id = m_Set->labelIdOf(index);
+        if (id < 0) {
+            data.clear();
+            dest.String = data.c_str();
+            dest.TextId = -1;
+            dest.TextSource = nullptr;
+            return;
+        }
+        dest.String = m_Set->labelText(id).c_str();
+        dest.TextId = id;
+        dest.TextSource = m_Set.get();
+    }
+    void assignValue(const VorpaValueW& vorpaValue, Value& dest) override {
+        assignIndex(vorpaValue.Int, dest);
+    }
+    void assignVorpaIndex(const Value& src, std::vector<int>& dest) override {
+        dest.push_back(elementOf(src));
+    }
+    void assignVorpaValue(const Value& src, VorpaValueW& dest) override {
+        dest.Int = elementOf(src);
+    }
+
+  private:
+    // A text that the R side identifies by id is looked up in the set once per call.
+    int elementOf(const Value& src) {
+        if (!src.TextSource || src.TextId < 0) return m_Set->getElementFromLabel(src.String);
+        if (src.TextSource != m_CacheSource) {
+            m_ElementByTextId.clear();
+            m_CacheSource = src.TextSource;
+        }
+        const size_t id = static_cast<size_t>(src.TextId);
+        if (id >= m_ElementByTextId.size()) m_ElementByTextId.resize(id + 1, NoElement);
+        int& element = m_ElementByTextId[id];
+        if (element == NoElement) element = m_Set->getElementFromLabel(src.String);
+        return element;
+    }
+
+    static constexpr int NoElement = -1;
+    std::shared_ptr<SetIdentifier> m_Set;
+    std::wstring data;
+    const void* m_CacheSource = nullptr;
+    std::vector<int> m_ElementByTextId;
+};
+
+template <>
+class SetConvertor<int> : public IValueConvertor {
+  public:
+    explicit SetConvertor(std::shared_ptr<SetIdentifier> set) : m_Set(std::move(set)) {}
+
+    void assignIndex(int index, Value& dest) override {
+        data = index - IntegerElementOffset;
+        dest.pInteger = &data;
+    }
+    void assignValue(const VorpaValueW& vorpaValue, Value& dest) override {
+        assignIndex(vorpaValue.Int, dest);
+    }
+    void assignVorpaIndex(const Value& src, std::vector<int>& dest) override {
+        dest.push_back(elementOf(*src.pInteger));
+    }
+    // Values go through the set like index positions, so that an integer outside the range
+    // set is refused before anything is written.
+    void assignVorpaValue(const Value& src, VorpaValueW& dest) override {
+        data = elementOf(*src.pInteger);
+        dest.Int = data;
+    }
+
+  private:
+    int elementOf(int value) {
+        auto cached = m_ElementByValue.find(value);
+        if (cached != m_ElementByValue.end()) return cached->second;
+        const int element = m_Set->getElementFromLabel(std::to_wstring(value));
+        m_ElementByValue.emplace(value, element);
+        return element;
+    }
+
+    std::shared_ptr<SetIdentifier> m_Set;
+    int data = 0;
+    std::unordered_map<int, int> m_ElementByValue;
+};
+
+}  // namespace Vorpa
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef VORPA4R_DATATABLE_H
+#define VORPA4R_DATATABLE_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RColumn.h"
+#include "Value.h"
+
+namespace Vorpa {
+class IDataTable {
+  public:
+    virtual void setupColumns(const std::vector<std::wstring>& names,
+                              const std::vector<ValueType>& types) = 0;
+
+  protected:
+    ~IDataTable() = default;
+};
+}  // namespace Vorpa
+
+namespace R {
+// The columns of an R-side table, one per name, of the R vector type the ValueType selects.
+class DataTable : public Vorpa::IDataTable {
+  public:
+    void setupColumns(const std::vector<std::wstring>& names,
+                      const std::vector<Vorpa::ValueType>& types) override;
+
+  protected:
+    ~DataTable() = default;
+    std::vector<std::shared_ptr<IColumn>> m_Column;
+};
+
+// Makes the column for a ValueType; throws std::runtime_error `message` for another value.
+std::shared_ptr<IColumn> makeColumn(int id, const std::string& name, Vorpa::ValueType type,
+                                    const char* message);
+}  // namespace R
+
+namespace Vorpa {
+// Collects rows of cells (engine to R).
+class IReadTable : public R::DataTable {
+  public:
+    virtual void addRow(const std::vector<Value>& row) = 0;
+
+  protected:
+    ~IReadTable() = default;
+};
+}  // namespace Vorpa
+
+namespace R {
+// Hands out rows of cells (R to engine).
+class IWriteTable : public DataTable {
+  public:
+    virtual void getRow(int pos, std::vector<Vorpa::Value>& v) = 0;
+    virtual int columnSize() = 0;
+    virtual int size() = 0;
+
+  protected:
+    ~IWriteTable() = default;
+};
+}  // namespace R
+
+#endif

@@ -1,0 +1,25 @@
+#ifndef VORPA4R_IVORPA_H
+#define VORPA4R_IVORPA_H
+
+#include <string>
+
+#include "EngineTypes.h"
+#include "VorpaFunctionTable.h"
+
+namespace Vorpa {
+
+// The facade through which every engine call of the package goes. Each operation returns
+// the engine's result: nonzero for success, 0 for failure or a missing engine function.
+class IVorpa {
+  public:
+    virtual ~IVorpa() = default;
+    virtual bool Reload(std::wstring path) = 0;
+#define VORPA_OPERATION(value, enumerator, operation, symbol, bytes, parameters, arguments) \
+    virtual int operation parameters = 0;
+    VORPA_FUNCTIONS(VORPA_OPERATION)
+#undef VORPA_OPERATION
+};
+
+}  // namespace Vorpa
+
+#endif

@@ -1,0 +1,34 @@
+#include "LoadedVorpaAPI.h"
+
+namespace Vorpa {
+
+LoadedVorpaAPI::LoadedVorpaAPI(std::wstring path) : m_Loader(new VorpaLoader()) {
+    m_IsLoaded = m_Loader->Load(path);
+}
+
+bool LoadedVorpaAPI::Reload(std::wstring path) {
+    m_Loader->Unload();
+    m_IsLoaded = m_Loader->Load(path);
+    return m_IsLoaded;
+}
+
+int LoadedVorpaAPI::ProjectClose(int handle, int interactive) {
+    auto close = m_Loader->ProjectClose();
+    if (!close) return 0;
+    close(handle, interactive);
+    // Reopening the library discards every address cached for the closed project.
+    return m_Loader->Reload() ? 1 : 0;
+}
+
+std::shared_ptr<IVorpa> VorpaAPI::getSharedVorpaAPI(std::wstring vorpaLibPath) {
+    std::unique_ptr<IVorpa> api = getVorpaAPI(std::move(vorpaLibPath));
+    return std::shared_ptr<IVorpa>(std::move(api));
+}
+
+std::unique_ptr<IVorpa> VorpaAPI::getVorpaAPI(std::wstring vorpaLibPath) {
+    std::unique_ptr<LoadedVorpaAPI> api(new LoadedVorpaAPI(std::move(vorpaLibPath)));
+    if (!api->IsAPILoaded()) return nullptr;
+    return api;
+}
+
+}  // namespace Vorpa

@@ -1,0 +1,45 @@
+#ifndef VORPA4R_LOADEDVORPAAPI_H
+#define VORPA4R_LOADEDVORPAAPI_H
+
+#include <memory>
+#include <string>
+
+#include "IVorpa.h"
+#include "VorpaLoader.h"
+
+namespace Vorpa {
+
+// The facade over a library opened by a VorpaLoader.
+class LoadedVorpaAPI : public IVorpa {
+  public:
+    explicit LoadedVorpaAPI(std::wstring path);
+    LoadedVorpaAPI(const LoadedVorpaAPI&) = delete;
+    LoadedVorpaAPI& operator=(const LoadedVorpaAPI&) = delete;
+
+    bool IsAPILoaded() const { return m_IsLoaded; }
+    bool Reload(std::wstring path) override;
+    int ProjectClose(int handle, int interactive) override;
+
+#define VORPA_FORWARD(value, enumerator, operation, symbol, bytes, parameters, arguments) \
+    int operation parameters override {                                                   \
+        auto function = m_Loader->operation();                                            \
+        return function ? function arguments : 0;                                         \
+    }
+    VORPA_FORWARDED_FUNCTIONS(VORPA_FORWARD)
+#undef VORPA_FORWARD
+
+  private:
+    std::unique_ptr<VorpaLoader> m_Loader;
+    bool m_IsLoaded = false;
+};
+
+// Makes loaded facades; an engine that cannot be loaded gives an empty pointer.
+class VorpaAPI {
+  public:
+    static std::shared_ptr<IVorpa> getSharedVorpaAPI(std::wstring vorpaLibPath);
+    static std::unique_ptr<IVorpa> getVorpaAPI(std::wstring vorpaLibPath);
+};
+
+}  // namespace Vorpa
+
+#endif

@@ -1,0 +1,192 @@
+#include "MultiDimIdentifier.h"
+
+#include <stdexcept>
+
+#include "EngineText.h"
+#include "TextConversion.h"
+#include "VorpaException.h"
+
+namespace Vorpa {
+
+namespace {
+const int StoreCapacity = 256;
+const int TransferCapacity = 300;
+
+std::unique_ptr<ColumnBase> setColumn(const std::shared_ptr<SetIdentifier>& set,
+                                      const char* unknownType) {
+    switch (set->getType()) {
+        case SetIdentifier::STRING:
+            return ColumnFactory::getSetStringColumn(set->getIdentifierName(), set);
+        case SetIdentifier::INTEGER:
+            return ColumnFactory::getSetIntegerColumn(set->getIdentifierName(), set);
+    }
+    throw std::runtime_error(unknownType);
+}
+}  // namespace
+
+MultiDimIdentifier::MultiDimIdentifier(std::wstring identifierName, std::wstring identifierPrefix,
+                                       std::shared_ptr<IVorpa> api, int handle,
+                                       std::vector<std::shared_ptr<SetIdentifier>> domain,
+                                       StorageType storageType,
+                                       std::shared_ptr<SetIdentifier> range)
+    : BaseIdentifier(std::move(identifierName), std::move(identifierPrefix), std::move(api),
+                     handle),
+      m_Domain(std::move(domain)),
+      m_StorageType(storageType),
+      m_Range(std::move(range)) {
+    setupColumns();
+}
+
+void MultiDimIdentifier::setupColumns() {
+    for (auto& set : m_Domain) m_Columns.push_back(setColumn(set, "unknown set type"));
+    switch (m_StorageType) {
+        case STRING:
+            m_Value = ColumnFactory::getStringColumn(m_IdentifierName);
+            return;
+        case INTEGER:
+            m_Value = ColumnFactory::getIntegerColumn(m_IdentifierName);
+            return;
+        case DOUBLE:
+            m_Value = ColumnFactory::getDoubleColumn(m_IdentifierName);
+            return;
+        case ELEMENT:
+            if (!m_Range) throw std::runtime_error("unknown range set type");
+            m_Value = setColumn(m_Range, "unknown range set type");
+            return;
+    }
+    throw std::runtime_error("unknown storage type");
+}
+
+void MultiDimIdentifier::setupTableColumns(IDataTable* dt) {
+    std::vector<std::wstring> names;
+    std::vector<ValueType> types;
+    for (auto& column : m_Columns) {
+        names.push_back(column->getName());
+        types.push_back(column->getType());
+    }
+    names.push_back(m_Value->getName());
+    types.push_back(m_Value->getType());
+    dt->setupColumns(names, types);
+}
+
+void MultiDimIdentifier::setModeForNewElements(int mode) {
+    modeForUnknownElements = mode;
+    for (auto& set : m_Domain) set->setModeForUnknownElements(mode);
+}
+
+void MultiDimIdentifier::completeText(int* tuple, VorpaValueW& value, int capacity,
+                                      std::vector<wchar_t>& buffer) {
+    while (value.Length > capacity) {
+        capacity = value.Length;
+        buffer.assign(static_cast<size_t>(capacity) + 1, L'\0');
+        value.Length = capacity;
+        value.String = buffer.data();
+        if (!m_API->ValueRetrieveW(m_Handle, tuple, &value))
+            throw VorpaException("MultiDimIdentifier::completeText", m_API);
+    }
+}
+
+void MultiDimIdentifier::storeTo(IReadTable& dt) {
+    const size_t n = getDimension();
+    if (n == 0) throw std::runtime_error("not yet for scalars");
+    setupTableColumns(&dt);
+    if (!m_API->ValueResetHandle(m_Handle))
+        throw VorpaException("MultiDimIdentifier::storeTo", m_API);
+
+    static wchar_t buffer[StoreCapacity];
+    std::vector<wchar_t> longText;
+    std::vector<int> tuple(n, 0);
+    std::vector<Value> row(n + 1);
+    std::vector<IValueConvertor*> convertors;
+    for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
+    IValueConvertor* valueConvertor = m_Value->getConvertor().get();
+    const bool textValues = m_StorageType == STRING;
+
+    VorpaValueW value;
+    for (;;) {
+        // The capacity goes in before every call: a number read into the record overwrites
+        // it, and a long text must not shorten the capacity for the texts after it.
+        value.Length = StoreCapacity;
+        value.String = buffer;
+        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
+        if (textValues) {
+            if (value.Length > StoreCapacity)
+                completeText(tuple.data(), value, StoreCapacity, longText);
+        }
+        for (size_t i = 0; i < n; ++i) convertors[i]->assignIndex(tuple[i], row[i]);
+        valueConvertor->assignValue(value, row[n]);
+        dt.addRow(row);
+    }
+}
+
+bool MultiDimIdentifier::storeScalarTo(IValue& scalarValue) {
+    static wchar_t buffer[TransferCapacity];
+    std::vector<wchar_t> longText;
+    VorpaValueW value;
+    value.Length = TransferCapacity;
+    value.String = buffer;
+    Value cell;
+    const int ret = m_API->ValueRetrieveW(m_Handle, nullptr, &value);
+    if (ret) {
+        if (m_StorageType == STRING && value.Length > TransferCapacity)
+            completeText(nullptr, value, TransferCapacity, longText);
+        m_Value->getConvertor()->assignValue(value, cell);
+        scalarValue.setupValueType(m_Value->getType());
+        scalarValue.addValue(cell);
+    }
+    return ret != 0;
+}
+
+bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
+    const size_t n = getDimension();
+    if (n == 0) throw VorpaException("We do not support scalars yet");
+    setupTableColumns(&wt);
+    const int itemsInColumn = wt.columnSize();
+    if (wt.size() != static_cast<int>(n) + 1)
+        throw VorpaException(
+            "Identifier Dimension/Data Frame Column mismatch:  " + toNarrowText(m_IdentifierName) +
+            " has " + std::to_string(n) + "+1 dimensions, inserted data frame has " +
+            std::to_string(wt.size()) + " columns");
+
+    // Every row is translated and converted before the identifier is touched, so that a
+    // fault anywhere in the input leaves the identifier's values as they were.
+    const size_t rows = itemsInColumn > 0 ? static_cast<size_t>(itemsInColumn) : 0;
+    std::vector<int> tuples;
+    tuples.reserve(rows * n);
+    std::vector<VorpaValueW> values(rows);
+    std::vector<Value> row(wt.size());
+    std::vector<IValueConvertor*> convertors;
+    for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
+    IValueConvertor* valueConvertor = m_Value->getConvertor().get();
+    for (size_t r = 0; r < rows; ++r) {
+        wt.getRow(static_cast<int>(r), row);
+        for (size_t i = 0; i < n; ++i) convertors[i]->assignVorpaIndex(row[i], tuples);
+        values[r].Length = TransferCapacity;
+        values[r].String = nullptr;
+        valueConvertor->assignVorpaValue(row[n], values[r]);
+    }
+
+    if (!m_API->IdentifierEmpty(m_Handle))
+        throw VorpaException("MultiDimIdentifier::loadFrom::IdentifierEmpty", m_API);
+    for (size_t r = 0; r < rows; ++r) {
+        VorpaValueW value = values[r];
+        if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value))
+            throw VorpaException("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
+    }
+    return true;
+}
+
+bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {
+    VorpaValueW value;
+    value.Length = TransferCapacity;
+    value.String = nullptr;
+    Value cell;
+    scalarValue.setupValueType(m_Value->getType());
+    scalarValue.getValue(cell);
+    m_Value->getConvertor()->assignVorpaValue(cell, value);
+    if (!m_API->ValueAssignW(m_Handle, nullptr, &value))
+        throw VorpaException("MultiDimIdentifier::loadScalarFrom", m_API);
+    return true;
+}
+
+}  // namespace Vorpa

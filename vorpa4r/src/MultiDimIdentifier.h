@@ -1,0 +1,50 @@
+#ifndef VORPA4R_MULTIDIMIDENTIFIER_H
+#define VORPA4R_MULTIDIMIDENTIFIER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BaseIdentifier.h"
+#include "Column.h"
+#include "DataTable.h"
+#include "IValue.h"
+#include "SetIdentifier.h"
+
+namespace Vorpa {
+
+// A parameter or variable of any dimension: moves all its values between the engine and
+// an R-side table (or, for a scalar, a single R value).
+class MultiDimIdentifier : public BaseIdentifier {
+  public:
+    enum StorageType { STRING = 0, INTEGER = 1, DOUBLE = 2, ELEMENT = 3 };
+
+    MultiDimIdentifier(std::wstring identifierName, std::wstring identifierPrefix,
+                       std::shared_ptr<IVorpa> api, int handle,
+                       std::vector<std::shared_ptr<SetIdentifier>> domain, StorageType storageType,
+                       std::shared_ptr<SetIdentifier> range);
+
+    size_t getDimension() const { return m_Domain.size(); }
+    void setModeForNewElements(int mode);
+    void storeTo(IReadTable& dt);
+    bool loadFrom(R::IWriteTable& wt);
+    bool storeScalarTo(IValue& scalarValue);
+    bool loadScalarFrom(IValue& scalarValue);
+
+  private:
+    void setupColumns();
+    void setupTableColumns(IDataTable* dt);
+    // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
+    void completeText(int* tuple, VorpaValueW& value, int capacity, std::vector<wchar_t>& buffer);
+
+    std::vector<std::shared_ptr<SetIdentifier>> m_Domain;
+    StorageType m_StorageType;
+    std::shared_ptr<SetIdentifier> m_Range;
+    std::vector<std::unique_ptr<ColumnBase>> m_Columns;
+    std::unique_ptr<ColumnBase> m_Value;
+    int modeForUnknownElements = 0;
+};
+
+}  // namespace Vorpa
+
+#endif

@@ -1,0 +1,154 @@
+#include "RColumn.h"
+
+#include "RText.h"
+#include "VorpaException.h"
+
+namespace R {
+
+namespace {
+const int NoString = -1;
+
+SEXP utf8Name(const std::string& name) { return utf8ToCharsxp(name); }
+
+template <typename V, typename T>
+V makeVector(std::vector<T>& values) {
+    V vector(values.begin(), values.end());
+    // The collected values are not needed once the R vector holds them.
+    std::vector<T>().swap(values);
+    return vector;
+}
+}  // namespace
+
+template <typename V>
+std::string ColumnCommon<V>::columnDescription(Rcpp::DataFrame& dfObj) const {
+    std::string name = m_Name;
+    SEXP names = Rf_getAttrib(dfObj, R_NamesSymbol);
+    if (TYPEOF(names) == STRSXP && m_Id < Rf_xlength(names) &&
+        STRING_ELT(names, m_Id) != NA_STRING) {
+        const char* dfName = Rf_translateCharUTF8(STRING_ELT(names, m_Id));
+        if (*dfName) name = dfName;
+    }
+    return "column " + std::to_string(m_Id + 1) + " ('" + name + "')";
+}
+
+template <typename V>
+void ColumnCommon<V>::prepare(Rcpp::DataFrame& dfObj, int pos) {
+    if (!m_IsConverted) {
+        if (m_Id >= Rf_xlength(dfObj)) throw Rcpp::index_out_of_bounds("index out of bounds");
+        m_Converted = V(VECTOR_ELT(dfObj, m_Id));
+        m_IsConverted = true;
+    }
+    if (pos < 0 || pos >= m_Converted.size())
+        throw Vorpa::VorpaException("Row " + std::to_string(pos + 1) + " is missing in " +
+                                    columnDescription(dfObj) + ", which has " +
+                                    std::to_string(m_Converted.size()) + " rows");
+}
+
+// ---- double ------------------------------------------------------------------------------
+
+void Column<Rcpp::NumericVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
+    dfObj.push_back(makeVector<Rcpp::NumericVector>(m_Values));
+    names.push_back(utf8Name(m_Name));
+}
+
+SEXP Column<Rcpp::NumericVector>::createSExpr() {
+    if (m_Values.empty()) return Rcpp::CharacterVector::create("");
+    return Rcpp::NumericVector::create(m_Values[0]);
+}
+
+void Column<Rcpp::NumericVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
+    prepare(dfObj, pos);
+    dest.pDouble = &m_Converted[pos];
+}
+
+// ---- integer -----------------------------------------------------------------------------
+
+void Column<Rcpp::IntegerVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
+    dfObj.push_back(makeVector<Rcpp::IntegerVector>(m_Values));
+    names.push_back(utf8Name(m_Name));
+}
+
+SEXP Column<Rcpp::IntegerVector>::createSExpr() {
+    if (m_Values.empty()) return Rcpp::CharacterVector::create("");
+    return Rcpp::IntegerVector::create(m_Values[0]);
+}
+
+void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
+    prepare(dfObj, pos);
+    const int& value = m_Converted[pos];
+    // R's missing integer is INT_MIN, which the engine would take as a number.
+    if (value == NA_INTEGER)
+        throw Vorpa::VorpaException("Missing value (NA) in integer " + columnDescription(dfObj) +
+                                    " at row " + std::to_string(pos + 1));
+    dest.pInteger = &value;
+}
+
+// ---- character ---------------------------------------------------------------------------
+
+int Column<Rcpp::CharacterVector>::addString(SEXP charsxp) {
+    if (m_StringCount == m_Strings.size()) {
+        Rcpp::CharacterVector larger(Rcpp::no_init(std::max<R_xlen_t>(64, 2 * m_StringCount)));
+        for (R_xlen_t i = 0; i < m_StringCount; ++i)
+            SET_STRING_ELT(larger, i, STRING_ELT(m_Strings, i));
+        m_Strings = larger;
+    }
+    SET_STRING_ELT(m_Strings, m_StringCount, charsxp);
+    return static_cast<int>(m_StringCount++);
+}
+
+void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
+    if (val.TextSource && val.TextId >= 0) {
+        if (val.TextSource != m_TextSource) {
+            m_TextSource = val.TextSource;
+            m_StringIndexByTextId.clear();
+        }
+        const size_t id = static_cast<size_t>(val.TextId);
+        if (id >= m_StringIndexByTextId.size()) m_StringIndexByTextId.resize(id + 1, NoString);
+        int& index = m_StringIndexByTextId[id];
+        if (index == NoString)
+            index = addString(wideToCharsxp(val.String, std::wcslen(val.String)));
+        m_Rows.push_back(index);
+        return;
+    }
+    m_Rows.push_back(addString(wideToCharsxp(val.String, std::wcslen(val.String))));
+}
+
+void Column<Rcpp::CharacterVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
+    const R_xlen_t rows = static_cast<R_xlen_t>(m_Rows.size());
+    Rcpp::CharacterVector vector(Rcpp::no_init(rows));
+    SEXP strings = m_Strings;
+    for (R_xlen_t i = 0; i < rows; ++i) SET_STRING_ELT(vector, i, STRING_ELT(strings, m_Rows[i]));
+    std::vector<int>().swap(m_Rows);
+    dfObj.push_back(vector);
+    names.push_back(utf8Name(m_Name));
+}
+
+SEXP Column<Rcpp::CharacterVector>::createSExpr() {
+    if (m_Rows.empty()) return Rcpp::CharacterVector::create("");
+    Rcpp::CharacterVector result(1);
+    SET_STRING_ELT(result, 0, STRING_ELT(m_Strings, m_Rows[0]));
+    return result;
+}
+
+void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
+    prepare(dfObj, pos);
+    SEXP charsxp = STRING_ELT(m_Converted, pos);
+    auto known = m_TextIdByString.find(charsxp);
+    int id;
+    if (known != m_TextIdByString.end()) {
+        id = known->second;
+    } else {
+        id = static_cast<int>(m_Texts.size());
+        m_Texts.push_back(charsxpToWide(charsxp));
+        m_TextIdByString.emplace(charsxp, id);
+    }
+    dest.String = m_Texts[static_cast<size_t>(id)].c_str();
+    dest.TextId = id;
+    dest.TextSource = this;
+}
+
+template class ColumnCommon<Rcpp::NumericVector>;
+template class ColumnCommon<Rcpp::IntegerVector>;
+template class ColumnCommon<Rcpp::CharacterVector>;
+
+}  // namespace R

@@ -1,0 +1,31 @@
+// Text between R and the package: R strings are read by their declared encoding and text
+// goes to R as UTF-8 marked as such, whatever the process locale is.
+#ifndef VORPA4R_RTEXT_H
+#define VORPA4R_RTEXT_H
+
+#include <Rcpp.h>
+
+#include <string>
+
+namespace R {
+
+// The text of a CHARSXP; a missing value reads as the two letters NA.
+std::wstring charsxpToWide(SEXP charsxp);
+// A UTF-8 CHARSXP, unprotected.
+SEXP wideToCharsxp(const wchar_t* text, size_t length);
+SEXP wideToCharsxp(const std::wstring& text);
+SEXP utf8ToCharsxp(const std::string& text);
+
+// The one string of a character vector of length 1, as the entry points take it.
+class WideTextParameter {
+  public:
+    explicit WideTextParameter(SEXP x);
+    operator std::wstring() const { return m_Text; }
+
+  private:
+    std::wstring m_Text;
+};
+
+}  // namespace R
+
+#endif

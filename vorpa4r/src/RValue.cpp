@@ -1,0 +1,32 @@
+#include "RValue.h"
+
+#include "DataTable.h"
+#include "VorpaException.h"
+
+namespace R {
+
+void Value::setupValueType(const Vorpa::ValueType& type) {
+    m_Value = makeColumn(0, "Value", type, "setupColumn: unexpected type");
+}
+
+void Value::addValue(Vorpa::Value& val) { m_Value->addValue(val); }
+
+SEXP Value::createSExpr() { return m_Value->createSExpr(); }
+
+void Value::getValue(Vorpa::Value& dest) {
+    if (!m_Df) throw Vorpa::VorpaException("Dataframe not set when trying to write Scalar");
+    m_Converted = Rcpp::DataFrame(m_Df);
+    const R_xlen_t columns = Rf_xlength(m_Converted);
+    if (columns > 1)
+        throw Vorpa::VorpaException(
+            "Writing to a scalar identifier requires 1 data frame dimension/column");
+    if (columns == 0)
+        throw Vorpa::VorpaException(
+            "Writing to a scalar identifier requires a value: the data has no column");
+    if (Rf_xlength(VECTOR_ELT(m_Converted, 0)) == 0)
+        throw Vorpa::VorpaException(
+            "Writing to a scalar identifier requires a value: the data has no row");
+    m_Value->getValue(m_Converted, 0, dest);
+}
+
+}  // namespace R

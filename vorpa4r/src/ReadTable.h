@@ -1,0 +1,22 @@
+#ifndef VORPA4R_READTABLE_H
+#define VORPA4R_READTABLE_H
+
+#include "DataTable.h"
+
+namespace R {
+
+// Builds an R data frame from rows of cells.
+class ReadTable : public Vorpa::IReadTable {
+  public:
+    ReadTable() = default;
+    virtual ~ReadTable() = default;
+    ReadTable(const ReadTable&) = delete;
+    ReadTable& operator=(const ReadTable&) = delete;
+
+    void addRow(const std::vector<Vorpa::Value>& row) override;
+    Rcpp::DataFrame createDataFrame();
+};
+
+}  // namespace R
+
+#endif

@@ -1,0 +1,109 @@
+#include "SetIdentifier.h"
+
+#include "EngineText.h"
+#include "TextConversion.h"
+#include "VorpaException.h"
+
+namespace Vorpa {
+
+namespace {
+const int LabelCapacity = 300;
+
+// How far the offset table may extend beyond the number of labels before elements go to
+// the hash map: a subset of a large set or an integer set must not cost a huge table.
+size_t tableLimit(size_t labels) { return 4 * labels + 1024; }
+}  // namespace
+
+SetIdentifier::SetIdentifier(std::wstring identifierName, std::wstring identifierPrefix,
+                             std::shared_ptr<IVorpa> api, int handle, SetElementType type)
+    : BaseIdentifier(std::move(identifierName), std::move(identifierPrefix), std::move(api),
+                     handle),
+      m_Type(type) {
+    if (!m_API->ValueCard(m_Handle, &m_Card))
+        throw VorpaException("SetIdentifier::ctor::ValueCard", m_API);
+    if (!m_API->SetOrdinalToElement(m_Handle, 1, &m_First))
+        throw VorpaException("SetIdentifier::ctor::SetOrdinalToElement", m_API);
+    if (!load()) throw VorpaException("SetIdentifier::ctor::load", m_API);
+}
+
+SetIdentifier::~SetIdentifier() = default;
+
+bool SetIdentifier::fetchLabel(int element, std::wstring& label) {
+    static wchar_t buffer[LabelCapacity];
+    VorpaStringW record{LabelCapacity, buffer};
+    return fetchEngineText(
+        record, buffer, LabelCapacity,
+        [&](VorpaStringW& r) { return m_API->SetElementToNameW(m_Handle, element, &r); }, label);
+}
+
+int SetIdentifier::registerLabel(const std::wstring& label, int element) {
+    auto entry = m_LabelsToElements.find(label);
+    int id;
+    if (entry == m_LabelsToElements.end()) {
+        entry = m_LabelsToElements.emplace(label, element - m_First).first;
+        id = static_cast<int>(m_LabelTexts.size());
+        m_LabelTexts.push_back(&entry->first);
+    } else {
+        // A label seen twice keeps the later element.
+        entry->second = element - m_First;
+        id = 0;
+        while (m_LabelTexts[id] != &entry->first) ++id;
+    }
+    const long long offset = static_cast<long long>(element) - m_First;
+    if (offset >= 0 && static_cast<size_t>(offset) < tableLimit(m_LabelTexts.size())) {
+        if (static_cast<size_t>(offset) >= m_LabelIdsByOffset.size())
+            m_LabelIdsByOffset.resize(static_cast<size_t>(offset) + 1, -1);
+        m_LabelIdsByOffset[static_cast<size_t>(offset)] = id;
+    } else {
+        m_LabelIdsOutsideTable[element] = id;
+    }
+    return id;
+}
+
+bool SetIdentifier::load() {
+    if (m_Card == -1 || m_First == -1) return false;
+    m_LabelIdsByOffset.reserve(static_cast<size_t>(m_Card));
+    m_LabelTexts.reserve(static_cast<size_t>(m_Card));
+    std::wstring label;
+    for (int ordinal = 1;; ++ordinal) {
+        int element = 0;
+        if (!m_API->SetOrdinalToElement(m_Handle, ordinal, &element)) return true;
+        // A label that cannot be read must not be replaced by the one read before it.
+        if (!fetchLabel(element, label)) throw VorpaException("SetIdentifier::load", m_API);
+        registerLabel(label, element);
+    }
+}
+
+int SetIdentifier::labelIdOutsideTable(int element) {
+    auto entry = m_LabelIdsOutsideTable.find(element);
+    if (entry != m_LabelIdsOutsideTable.end()) return entry->second;
+    std::wstring label;
+    if (m_First == -1 || !fetchLabel(element, label)) return -1;
+    return registerLabel(label, element);
+}
+
+std::wstring SetIdentifier::getElementName(int element) {
+    if (m_First == -1 || m_Card == -1) return std::wstring();
+    const int id = labelIdOf(element);
+    return id < 0 ? std::wstring() : labelText(id);
+}
+
+int SetIdentifier::getElementFromLabel(const std::wstring& label) {
+    auto entry = m_LabelsToElements.find(label);
+    if (entry != m_LabelsToElements.end()) return m_First + entry->second;
+    if (modeForUnknownElements == 1 && addMissingElement(label))
+        return m_First + m_LabelsToElements.find(label)->second;
+    throw VorpaException("Couldn't find set element with label " + toNarrowText(label) +
+                         " in Set " + toNarrowText(m_IdentifierName));
+}
+
+bool SetIdentifier::addMissingElement(const std::wstring& label) {
+    int newElementNumber = 0;
+    if (!m_API->SetAddElement(m_Handle, const_cast<wchar_t*>(label.c_str()), &newElementNumber))
+        return false;
+    registerLabel(label, newElementNumber);
+    m_Card = static_cast<int>(m_LabelTexts.size());
+    return true;
+}
+
+}  // namespace Vorpa

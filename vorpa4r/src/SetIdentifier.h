@@ -1,0 +1,68 @@
+#ifndef VORPA4R_SETIDENTIFIER_H
+#define VORPA4R_SETIDENTIFIER_H
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "BaseIdentifier.h"
+
+namespace Vorpa {
+
+// The in-memory copy of one engine set: its labels, and the translation between labels
+// and element numbers in both directions.
+//
+// Element numbers need not be contiguous (a subset keeps its root set's numbers, an
+// integer set numbers elements by value), so each label gets a dense label id in the
+// order it became known; element numbers map to label ids through a table indexed by the
+// element's offset from the first element where that stays compact, and through a hash
+// map for every element outside that table.
+class SetIdentifier : public BaseIdentifier {
+  public:
+    enum SetElementType { STRING = 0, INTEGER = 1 };
+
+    SetIdentifier(std::wstring identifierName, std::wstring identifierPrefix,
+                  std::shared_ptr<IVorpa> api, int handle, SetElementType type);
+    ~SetIdentifier() override;
+
+    const SetElementType& getType() const { return m_Type; }
+    void setModeForUnknownElements(int mode) { modeForUnknownElements = mode; }
+    int getCard() const { return m_Card; }
+
+    std::wstring getElementName(int element);
+    int getElementFromLabel(const std::wstring& label);
+    bool addMissingElement(const std::wstring& label);
+    bool load();
+
+    // The label id of an element number, asking the engine for an element it has not seen
+    // (added to the engine's set since this copy was made); -1 when the engine knows none.
+    int labelIdOf(int element) {
+        const long long offset = static_cast<long long>(element) - m_First;
+        if (offset >= 0 && offset < static_cast<long long>(m_LabelIdsByOffset.size())) {
+            const int id = m_LabelIdsByOffset[static_cast<size_t>(offset)];
+            if (id >= 0) return id;
+        }
+        return labelIdOutsideTable(element);
+    }
+    const std::wstring& labelText(int labelId) const { return *m_LabelTexts[labelId]; }
+    int labelCount() const { return static_cast<int>(m_LabelTexts.size()); }
+
+  private:
+    int labelIdOutsideTable(int element);
+    int registerLabel(const std::wstring& label, int element);
+    bool fetchLabel(int element, std::wstring& label);
+
+    SetElementType m_Type;
+    std::map<std::wstring, int> m_LabelsToElements;       // label -> element offset
+    std::vector<const std::wstring*> m_LabelTexts;        // label id -> label (a key above)
+    std::vector<int> m_LabelIdsByOffset;                  // element offset -> label id, or -1
+    std::unordered_map<int, int> m_LabelIdsOutsideTable;  // element number -> label id
+    int m_First = -1;
+    int m_Card = -1;
+    int modeForUnknownElements = 0;
+};
+
+}  // namespace Vorpa
+
+#endif

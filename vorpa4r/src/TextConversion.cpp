@@ -1,0 +1,135 @@
+#include "TextConversion.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace Vorpa {
+
+std::string w2a(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const size_t length = std::wcstombs(nullptr, text.c_str(), 0);
+    if (length == static_cast<size_t>(-1)) throw std::runtime_error("wcstombs: conversion failed");
+    std::string result(length, '\0');
+    if (std::wcstombs(&result[0], text.c_str(), length + 1) != length)
+        throw std::runtime_error("wcstombs: conversion failed");
+    return result;
+}
+
+std::wstring a2w(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const size_t length = std::mbstowcs(nullptr, text.c_str(), 0);
+    if (length == static_cast<size_t>(-1)) throw std::runtime_error("mbstowcs: conversion failed");
+    std::wstring result(length, L'\0');
+    if (std::mbstowcs(&result[0], text.c_str(), length + 1) != length)
+        throw std::runtime_error("mbstowcs: conversion failed");
+    return result;
+}
+
+namespace {
+
+bool isScalarValue(unsigned long c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+
+void appendUtf8(std::string& out, unsigned long c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is invalid.
+size_t decodeUtf8(const unsigned char* text, size_t length, size_t i, unsigned long& c) {
+    const unsigned char lead = text[i];
+    size_t count;
+    unsigned long minimum;
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        count = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        count = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        count = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + count > length) return 0;
+    for (size_t k = 1; k < count; ++k) {
+        if ((text[i + k] & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (text[i + k] & 0x3F);
+    }
+    if (c < minimum || !isScalarValue(c)) return 0;
+    return count;
+}
+
+std::wstring decode(const char* text, size_t length, bool lenient) {
+    std::wstring result;
+    result.reserve(length);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length;) {
+        unsigned long c = 0;
+        const size_t used = decodeUtf8(bytes, length, i, c);
+        if (used == 0) {
+            if (!lenient) throw std::runtime_error("invalid UTF-8 text");
+            result.push_back(static_cast<wchar_t>(0xFFFD));
+            ++i;
+            continue;
+        }
+        result.push_back(static_cast<wchar_t>(c));
+        i += used;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string wideToUtf8(const wchar_t* text, size_t length) {
+    std::string result;
+    result.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned long c = static_cast<unsigned long>(text[i]);
+        if (!isScalarValue(c)) throw std::runtime_error("text holds a character outside Unicode");
+        appendUtf8(result, c);
+    }
+    return result;
+}
+
+std::string wideToUtf8(const std::wstring& text) { return wideToUtf8(text.data(), text.size()); }
+
+std::wstring utf8ToWide(const char* text, size_t length) { return decode(text, length, false); }
+
+std::string toNarrowText(const std::wstring& text) {
+    try {
+        return w2a(text);
+    } catch (const std::runtime_error&) {
+        try {
+            return wideToUtf8(text);
+        } catch (const std::runtime_error&) {
+            // Not even Unicode: keep what can be shown rather than lose the whole message.
+            std::string shown;
+            for (wchar_t c : text) shown.push_back(c > 0 && c < 0x80 ? static_cast<char>(c) : '?');
+            return shown;
+        }
+    }
+}
+
+std::wstring a2wLenient(const std::string& text) {
+    try {
+        return a2w(text);
+    } catch (const std::runtime_error&) {
+        return decode(text.data(), text.size(), true);
+    }
+}
+
+}  // namespace Vorpa

@@ -1,0 +1,28 @@
+// Conversions between wide text (UTF-32 in wchar_t) and narrow text.
+#ifndef VORPA4R_TEXTCONVERSION_H
+#define VORPA4R_TEXTCONVERSION_H
+
+#include <string>
+
+namespace Vorpa {
+
+// Under the process's current locale; throw std::runtime_error when the text does not fit it.
+std::string w2a(const std::wstring& text);
+std::wstring a2w(const std::string& text);
+
+// UTF-8, independent of the locale. Invalid UTF-8 or a wide character that is no Unicode
+// scalar value throws std::runtime_error.
+std::string wideToUtf8(const std::wstring& text);
+std::string wideToUtf8(const wchar_t* text, size_t length);
+std::wstring utf8ToWide(const char* text, size_t length);
+
+// For messages and paths, which must never turn into a conversion failure: the locale's
+// text when the locale can represent it, otherwise UTF-8.
+std::string toNarrowText(const std::wstring& text);
+// For texts from the C library (loader messages): the locale's text, else UTF-8 with
+// undecodable bytes replaced.
+std::wstring a2wLenient(const std::string& text);
+
+}  // namespace Vorpa
+
+#endif

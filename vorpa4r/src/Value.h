@@ -1,0 +1,32 @@
+#ifndef VORPA4R_VALUE_H
+#define VORPA4R_VALUE_H
+
+namespace Vorpa {
+
+// The kind of a cell and of a column.
+enum class ValueType { String = 0, Double = 1, Int = 2 };
+
+// One cell of a row. It points at data owned by someone else (a convertor, a set, a value
+// record, an R vector, an R column); only the pointer matching the cell's type is meaningful.
+//
+// TextId and TextSource let both sides cache work per distinct text instead of per row:
+// when TextSource is set, the text is entry TextId of a fixed list owned by TextSource (a
+// set's labels, or the distinct texts of an R column), and equal pairs mean equal texts.
+struct Value {
+    const wchar_t* String = nullptr;
+    const double* pDouble = nullptr;
+    const int* pInteger = nullptr;
+    int TextId = -1;
+    const void* TextSource = nullptr;
+
+    Value() = default;
+    explicit Value(const wchar_t* string) : String(string) {}
+    explicit Value(const double* value) : pDouble(value) {}
+    explicit Value(const int* value) : pInteger(value) {}
+    Value(const wchar_t* string, const double* d, const int* i)
+        : String(string), pDouble(d), pInteger(i) {}
+};
+
+}  // namespace Vorpa
+
+#endif

@@ -1,0 +1,57 @@
+// The package state, the project lifecycle and the two data operations.
+#ifndef VORPA4R_VORPAFACILITIES_H
+#define VORPA4R_VORPAFACILITIES_H
+
+#include <Rcpp.h>
+
+#include <memory>
+#include <string>
+
+#include "IVorpa.h"
+#include "VorpaSpace.h"
+
+namespace Vorpa {
+
+// The one process-wide state: the engine facade, the project the package opened and the
+// identifier space.
+class VorpaResources {
+  public:
+    VorpaResources() = default;
+    ~VorpaResources();
+    VorpaResources(const VorpaResources&) = delete;
+    VorpaResources& operator=(const VorpaResources&) = delete;
+
+    bool loadVorpaAPI(std::wstring vorpaLibPath);
+    VorpaSpace* getSpace();
+    void cleanSpace();
+    IVorpa* getVorpaAPI() { return m_SharedVorpaAPI.get(); }
+    const std::shared_ptr<IVorpa>& getSharedVorpaAPI() { return m_SharedVorpaAPI; }
+    int getProjectHandle() const { return m_ProjectHandle; }
+    void setProjectHandle(int handle) { m_ProjectHandle = handle; }
+
+  private:
+    std::shared_ptr<IVorpa> m_SharedVorpaAPI;
+    int m_ProjectHandle = 0;
+    std::unique_ptr<VorpaSpace> m_Space;
+};
+
+class VorpaEnvironmentState {
+  public:
+    static VorpaEnvironmentState& getInstance();
+    static VorpaResources& getVorpaResources();
+
+  private:
+    VorpaEnvironmentState() = default;
+};
+
+}  // namespace Vorpa
+
+bool LoadVorpa(std::wstring path);
+bool OpenProject(std::wstring projectPath);
+bool LoadVorpaAndOpenProject(std::wstring path, std::wstring projectPath);
+bool CloseProject();
+bool TestLoadedApi(std::wstring path);
+SEXP GetData(std::wstring identifierName);
+void SetData(SEXP data, std::wstring identifierName, int modeForUnknownElements);
+
+#endif

@@ -1,0 +1,73 @@
+#ifndef VORPA4R_VORPALOADER_H
+#define VORPA4R_VORPALOADER_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EngineTypes.h"
+#include "VorpaFunctionTable.h"
+
+namespace Vorpa {
+
+typedef void* VorpaLibHandle;
+
+// One engine function the loader may resolve.
+class APIFunction {
+  public:
+    APIFunction(int offset, std::string functionName)
+        : offset(offset), functionName(std::move(functionName)) {}
+    const std::string& getFunctionName() const { return functionName; }
+    int getOffset() const { return offset; }
+
+  private:
+    int offset;
+    std::string functionName;
+};
+
+// Opens the engine library and resolves the table's functions lazily, by name.
+class VorpaLoader {
+  public:
+    enum SupportedVorpaFunctions {
+#define VORPA_ENUMERATOR(value, enumerator, ...) enumerator = value,
+        VORPA_FUNCTIONS(VORPA_ENUMERATOR)
+#undef VORPA_ENUMERATOR
+            ALL = 26
+    };
+
+    VorpaLoader();
+    explicit VorpaLoader(std::wstring& path);
+    ~VorpaLoader();
+    VorpaLoader(const VorpaLoader&) = delete;
+    VorpaLoader& operator=(const VorpaLoader&) = delete;
+
+    bool Load(std::wstring& path);
+    bool Unload();
+    bool Reload();
+    std::wstring LastError() const { return m_LastError; }
+
+#define VORPA_ACCESSOR(value, enumerator, operation, ...) \
+    fn##operation operation() { return GetVorpaFunctionCC<fn##operation>(enumerator); }
+    VORPA_FUNCTIONS(VORPA_ACCESSOR)
+#undef VORPA_ACCESSOR
+
+  private:
+    void PopulateFunctionNameOffsets();
+    void StoreLastError(std::wstring error) { m_LastError = std::move(error); }
+    void* Resolve(SupportedVorpaFunctions function);
+
+    template <typename F>
+    F GetVorpaFunctionCC(SupportedVorpaFunctions function) {
+        return reinterpret_cast<F>(Resolve(function));
+    }
+
+    std::map<SupportedVorpaFunctions, APIFunction> m_VorpaFunctions;
+    VorpaLibHandle m_Library = nullptr;
+    std::wstring m_Path;
+    std::vector<void*> m_Functions;
+    std::wstring m_LastError;
+};
+
+}  // namespace Vorpa
+
+#endif
