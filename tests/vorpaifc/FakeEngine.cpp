@@ -7,6 +7,9 @@
 #define FAKE_EXPORT __attribute__((visibility("default")))
 
 namespace fake {
+// Internal linkage throughout: the three fakes can be loaded side by side with global symbol
+// visibility, and none may bind to another's helpers.
+namespace {
 
 State& state() {
     static State s;
@@ -18,32 +21,32 @@ int result() { return state().script.result; }
 template <class T>
 const std::basic_string<T>& scriptText();
 template <>
-const std::string& scriptText<char>() {
+inline const std::string& scriptText<char>() {
     return state().script.text;
 }
 template <>
-const std::wstring& scriptText<wchar_t>() {
+inline const std::wstring& scriptText<wchar_t>() {
     return state().script.wtext;
 }
 template <class T>
 const std::vector<std::basic_string<T>>& multiTexts();
 template <>
-const std::vector<std::string>& multiTexts<char>() {
+inline const std::vector<std::string>& multiTexts<char>() {
     return state().script.multiTexts;
 }
 template <>
-const std::vector<std::wstring>& multiTexts<wchar_t>() {
+inline const std::vector<std::wstring>& multiTexts<wchar_t>() {
     return state().script.wmultiTexts;
 }
 
 void note(Call& c, int v) { c.ints.push_back(v); }
 void note(Call& c, bool v) { c.ints.push_back(v); }
 void note(Call& c, double v) { c.doubles.push_back(v); }
-void note(Call& c, const char* s) {
+inline void note(Call& c, const char* s) {
     c.pointers.push_back(s);
     c.texts.push_back(s ? std::optional<std::string>(s) : std::nullopt);
 }
-void note(Call& c, const wchar_t* s) {
+inline void note(Call& c, const wchar_t* s) {
     c.pointers.push_back(s);
     c.wtexts.push_back(s ? std::optional<std::wstring>(s) : std::nullopt);
 }
@@ -109,11 +112,11 @@ int writeRecords(int* count, Value<T>* records) {
 template <class T>
 void noteValueText(Call& c, const T* s);
 template <>
-void noteValueText<char>(Call& c, const char* s) {
+inline void noteValueText<char>(Call& c, const char* s) {
     c.valueTexts.push_back(s ? std::optional<std::string>(s) : std::nullopt);
 }
 template <>
-void noteValueText<wchar_t>(Call& c, const wchar_t* s) {
+inline void noteValueText<wchar_t>(Call& c, const wchar_t* s) {
     c.wvalueTexts.push_back(s ? std::optional<std::wstring>(s) : std::nullopt);
 }
 
@@ -145,6 +148,7 @@ const T* returnedText() {
     return state().script.returnNull ? nullptr : scriptText<T>().c_str();
 }
 
+}  // namespace
 }  // namespace fake
 
 extern "C" FAKE_EXPORT fake::State* FakeEngineState() { return &fake::state(); }
