@@ -26,6 +26,7 @@ using CurErrorBuf = const char* (*)();
 using VectorElt = SEXP (*)(SEXP, std::ptrdiff_t);
 using Variable = SEXP*;
 using ToplevelExec = int (*)(void (*)(void*), void*);
+using SetupMainloop = void (*)();
 }  // namespace rtypes
 
 // The fourteen required names, in the order in which they are resolved. The last two are R
@@ -48,11 +49,14 @@ using ToplevelExec = int (*)(void (*)(void*), void*);
 
 // Settings of R's embedding interface that a host needs but that an R build may lack; their
 // absence is not an error, the engine then leaves R's defaults alone.
-#define R4VORPA_OPTIONAL_R_ENTRIES(X)       \
-    X(R_ToplevelExec, rtypes::ToplevelExec) \
-    X(R_SignalHandlers, int*)               \
-    X(R_CStackStart, std::uintptr_t*)       \
-    X(R_CStackLimit, std::uintptr_t*)       \
+#define R4VORPA_OPTIONAL_R_ENTRIES(X)         \
+    X(R_ToplevelExec, rtypes::ToplevelExec)   \
+    X(Rf_initialize_R, rtypes::InitEmbeddedR) \
+    X(setup_Rmainloop, rtypes::SetupMainloop) \
+    X(R_Interactive, int*)                    \
+    X(R_SignalHandlers, int*)                 \
+    X(R_CStackStart, std::uintptr_t*)         \
+    X(R_CStackLimit, std::uintptr_t*)         \
     X(R_CStackDir, int*)
 
 // Owns one loader handle on libR and the addresses resolved through it.

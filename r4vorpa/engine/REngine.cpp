@@ -1,5 +1,7 @@
 #include "engine/REngine.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -92,7 +94,20 @@ void startR(RApi& api) {
                                    "--vanilla", "--slave",    "--no-readline"};
     static char* commandLine[] = {arguments[0], arguments[1], arguments[2], arguments[3],
                                   arguments[4], arguments[5], arguments[6]};
-    api.Rf_initEmbeddedR(7, commandLine);
+    const bool startsInSteps = api.Rf_initialize_R != nullptr && api.setup_Rmainloop != nullptr &&
+                               api.R_Interactive != nullptr;
+    if (gettid() == getpid() || !startsInSteps) {
+        api.Rf_initEmbeddedR(7, commandLine);
+        return;
+    }
+    // On any other thread R would measure its stack against the initial thread's and find
+    // itself "too close to the limit" before it has finished starting, which ends the
+    // process. So the steps of Rf_initEmbeddedR are taken one by one, with the stack check
+    // pointed at this thread's stack before R runs any R code.
+    api.Rf_initialize_R(7, commandLine);
+    pointRStackCheckAtCurrentThread(api);
+    *api.R_Interactive = 1;
+    api.setup_Rmainloop();
 }
 }  // namespace
 

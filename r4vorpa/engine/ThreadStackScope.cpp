@@ -1,7 +1,6 @@
 #include "engine/ThreadStackScope.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include "engine/RApi.h"
 
@@ -9,6 +8,9 @@ namespace r4vorpa {
 
 namespace {
 constexpr std::uintptr_t checkDisabled = static_cast<std::uintptr_t>(-1);
+// R takes the top of the initial thread's stack from the kernel, rounded up to a page; the
+// thread library reports it slightly lower. Anything this close above a stack belongs to it.
+constexpr std::uintptr_t topTolerance = 64 * 1024;
 
 struct StackBounds {
     std::uintptr_t low = 0;
@@ -27,25 +29,39 @@ bool currentThreadStack(StackBounds& bounds) {
     bounds.high = bounds.low + size;
     return true;
 }
+
+// Only a downward-growing stack (R_CStackDir 1, as on every Linux target) is handled; with
+// the check disabled or its variables missing there is nothing to correct.
+bool stackCheckAdjustable(const RApi& api) {
+    return api.R_CStackStart != nullptr && api.R_CStackLimit != nullptr &&
+           api.R_CStackDir != nullptr && *api.R_CStackDir == 1 &&
+           *api.R_CStackLimit != checkDisabled;
+}
+
+// The same safety margin that R keeps below the stack limit of the thread it starts on.
+std::uintptr_t limitFor(const StackBounds& bounds) {
+    return static_cast<std::uintptr_t>(0.95 * static_cast<double>(bounds.high - bounds.low));
+}
 }  // namespace
 
-ThreadStackScope::ThreadStackScope(const RApi& api) {
-    // Only a downward-growing stack (R_CStackDir 1, as on every Linux target) is handled;
-    // with the check disabled or its variables missing there is nothing to correct.
-    if (api.R_CStackStart == nullptr || api.R_CStackLimit == nullptr || api.R_CStackDir == nullptr)
-        return;
-    if (*api.R_CStackDir != 1 || *api.R_CStackLimit == checkDisabled) return;
-    // R takes its stack from the process's initial thread, whichever thread started it.
-    if (gettid() == getpid()) return;
+void pointRStackCheckAtCurrentThread(const RApi& api) {
     StackBounds bounds;
-    if (!currentThreadStack(bounds)) return;
+    if (!stackCheckAdjustable(api) || !currentThreadStack(bounds)) return;
+    *api.R_CStackStart = bounds.high;
+    *api.R_CStackLimit = limitFor(bounds);
+}
+
+ThreadStackScope::ThreadStackScope(const RApi& api) {
+    StackBounds bounds;
+    if (!stackCheckAdjustable(api) || !currentThreadStack(bounds)) return;
+    const std::uintptr_t rStart = *api.R_CStackStart;
+    if (rStart > bounds.low && rStart <= bounds.high + topTolerance) return;  // R's own stack
     m_Start = api.R_CStackStart;
     m_Limit = api.R_CStackLimit;
     m_SavedStart = *m_Start;
     m_SavedLimit = *m_Limit;
     *m_Start = bounds.high;
-    // The same safety margin that R keeps below the initial thread's limit.
-    *m_Limit = static_cast<std::uintptr_t>(0.95 * static_cast<double>(bounds.high - bounds.low));
+    *m_Limit = limitFor(bounds);
 }
 
 ThreadStackScope::~ThreadStackScope() {

@@ -1,5 +1,5 @@
-// R measures its C stack use against the stack of the thread that started it. A host may
-// call the plug-in from another thread, whose stack lies elsewhere: R would then report
+// R measures its C stack use against one thread's stack. A host may call the plug-in from
+// another thread, whose stack lies elsewhere: R would then report
 // "C stack usage is too close to the limit" for every evaluation. For the length of one call
 // this scope points R's stack check at the calling thread's own stack, and puts R's values
 // back afterwards.
@@ -11,15 +11,16 @@ namespace r4vorpa {
 
 class RApi;
 
+// Points R's stack check at the calling thread's stack for good: for an R started on a
+// thread other than the process's initial one.
+void pointRStackCheckAtCurrentThread(const RApi& api);
+
 class ThreadStackScope {
   public:
     explicit ThreadStackScope(const RApi& api);
     ~ThreadStackScope();
     ThreadStackScope(const ThreadStackScope&) = delete;
     ThreadStackScope& operator=(const ThreadStackScope&) = delete;
-
-    // Whether this call runs on a stack other than R's own (the check was moved).
-    bool moved() const { return m_Start != nullptr; }
 
   private:
     std::uintptr_t* m_Start = nullptr;

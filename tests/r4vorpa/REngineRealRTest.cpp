@@ -110,6 +110,20 @@ TEST_F(RealR, ScriptsRunFromAnotherThreadOfTheHost) {
     EXPECT_EQ(ask(L"r"), "deep");
 }
 
+TEST(RealRStart, StartsOnAThreadOtherThanTheInitialOneAndServesBoth) {
+    r4vorpa::REngine engine;
+    std::string failure;
+    std::thread starter([&] {
+        failure = failureOf([&] {
+            engine.initialize(widen(REAL_R_HOME).c_str());
+            engine.executeScript(L"g <- function(n) if (n > 0) g(n - 1) else n; g(500)");
+        });
+    });
+    starter.join();
+    ASSERT_EQ(failure, "(no failure)");
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"g(500)"); }), "(no failure)");
+}
+
 TEST(RealRStart, TheHostKeepsItsSignalHandlers) {
     const int signals[] = {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGPIPE, SIGUSR1, SIGUSR2};
     struct sigaction before[std::size(signals)]{};
