@@ -27,6 +27,7 @@ using VectorElt = SEXP (*)(SEXP, std::ptrdiff_t);
 using Variable = SEXP*;
 using ToplevelExec = int (*)(void (*)(void*), void*);
 using SetupMainloop = void (*)();
+using CleanTempDir = void (*)();
 }  // namespace rtypes
 
 // The fourteen required names, in the order in which they are resolved. The last two are R
@@ -47,13 +48,14 @@ using SetupMainloop = void (*)();
     X(R_NilValue, rtypes::Variable)            \
     X(R_GlobalEnv, rtypes::Variable)
 
-// Settings of R's embedding interface that a host needs but that an R build may lack; their
-// absence is not an error, the engine then leaves R's defaults alone.
+// Parts of R's embedding interface that a host needs but that an R build may lack; their
+// absence is not an error, the engine then does without them.
 #define R4VORPA_OPTIONAL_R_ENTRIES(X)         \
     X(R_ToplevelExec, rtypes::ToplevelExec)   \
     X(Rf_initialize_R, rtypes::InitEmbeddedR) \
     X(setup_Rmainloop, rtypes::SetupMainloop) \
     X(R_Interactive, int*)                    \
+    X(R_CleanTempDir, rtypes::CleanTempDir)   \
     X(R_SignalHandlers, int*)                 \
     X(R_CStackStart, std::uintptr_t*)         \
     X(R_CStackLimit, std::uintptr_t*)         \

@@ -84,6 +84,20 @@ SEXP parse(const RApi& r, SEXP source, int& status) {
     return call.result;
 }
 
+// Registers a handler for the end of the process, not tied to this library (whose own exit
+// handlers would run when it is unloaded, while R lives on).
+extern "C" int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
+
+// R removes its session's temporary directory only when it ends, and an embedded R is never
+// ended: every run of the host would leave a directory behind in the temporary directory.
+// The cleanup lives in libR, which stays loaded, and runs when the process exits.
+void removeTempDirAtExit(const RApi& api) {
+    if (api.R_CleanTempDir == nullptr) return;
+    // R's function takes no argument; the extra one of an exit handler is ignored by the
+    // calling convention of every Linux target.
+    __cxa_atexit(reinterpret_cast<void (*)(void*)>(api.R_CleanTempDir), nullptr, nullptr);
+}
+
 void startR(RApi& api) {
     // The host keeps its own signal dispositions (interrupt, faults, broken pipes): R's
     // handlers would take Ctrl-C away from the host and turn a crash into R's prompt.
@@ -130,8 +144,11 @@ void REngine::initialize(const wchar_t* rHome) {
     auto api = std::make_unique<RApi>(libraryPath);
     api->resolve();
     const bool startsR = !api->rIsRunning();
-    if (startsR) startR(*api);
     api->pinLoaded();
+    if (startsR) {
+        startR(*api);
+        removeTempDirAtExit(*api);
+    }
     m_Api = std::move(api);
     if (!startsR) return;
     // Scripts run outside R's read-eval loop, which is where R prints deferred warnings: they

@@ -68,6 +68,14 @@ bad-r-home)
   expect_err "error raised in R_initialize \\(severity 1\\): Could not locate R, shared object $work/no-r/lib/libR.so could not be opened\\.\\.\\."
   ! grep -q 'never printed' "$work/out" || fail "a script ran without R"
   ;;
+temp-dir)
+  # R's session directory goes when the host process ends, as it does for a plain R session.
+  script where.R 'cat("tempdir:", tempdir(), "\n"); writeLines("x", file.path(tempdir(), "f"))'
+  host "$work/where.R"
+  expect_out '^tempdir: '
+  dir=$(sed -n 's/^tempdir: \(.*\) $/\1/p' "$work/out")
+  [[ -n $dir && ! -e $dir ]] || fail "R's temporary directory '$dir' is left behind"
+  ;;
 clean-run)
   # The close script loads the package and finds no project of its own to close.
   need_package
