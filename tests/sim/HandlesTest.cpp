@@ -1,8 +1,26 @@
 // Handles: a new one for every request, counted until deleted, gone with the project.
+#include <cstdlib>
+
 #include "EngineFixture.h"
 
 namespace simtest {
 namespace {
+
+// Built before the engine's own state, so destroyed after it at exit, like the state of an R
+// package that closes its project when the process ends. Once armed by a test (which has
+// used the engine, so the engine's state dies first), its calls must fail cleanly instead
+// of reading the destroyed state; a failure aborts the test process.
+struct CallsAfterTheEngineIsGone {
+    bool armed = false;
+    ~CallsAfterTheEngineIsGone() {
+        if (!armed) return;
+        int code = 0;
+        wchar_t message[512];
+        if (VorpaAPILastErrorW(&code, message) != 0 || VorpaIdentifierHandleDelete(1) != 0 ||
+            VorpaProjectClose(1, 0) != 0 || VorpaSimLiveHandleCount() != 0)
+            std::abort();
+    }
+} g_CallsAfterTheEngineIsGone;
 
 using HandlesTest = EngineTest;
 
@@ -49,6 +67,12 @@ TEST_F(HandlesTest, ClosingTheProjectReleasesItsHandlesAndInvalidatesThem) {
     // Numbers are not reused, so the old handle stays unknown in the new project.
     EXPECT_EQ(VorpaValueCard(h, &card), 0);
     EXPECT_NE(handle(L"Cities"), h);
+}
+
+TEST_F(HandlesTest, CallsAfterTheEngineIsDestroyedAtExitFail) {
+    // The check runs when this process ends; see CallsAfterTheEngineIsGone.
+    g_CallsAfterTheEngineIsGone.armed = true;
+    EXPECT_NE(handle(L"Cities"), 0);
 }
 
 TEST_F(HandlesTest, OneProjectAtATime) {

@@ -16,6 +16,7 @@ Engine& engine() { return Engine::instance(); }
 
 template <class Body>
 int guarded(Body&& body) noexcept {
+    if (!Engine::alive()) return 0;
     try {
         body();
         return 1;
@@ -88,7 +89,7 @@ int VorpaProjectClose(int handle, int /*interactive*/) {
 }
 
 int VorpaAPILastErrorW(int* code, wchar_t* message) {
-    if (code == nullptr || message == nullptr) return 0;
+    if (code == nullptr || message == nullptr || !Engine::alive()) return 0;
     *code = static_cast<int>(engine().lastErrorCode());
     copyToCallerBuffer(engine().lastErrorMessage(), message, 512);
     return 1;
@@ -261,13 +262,15 @@ int VorpaErrorRaiseW(int severity, const wchar_t* message, const wchar_t* locati
     });
 }
 
-int VorpaSimLiveHandleCount(void) { return engine().liveHandleCount(); }
+int VorpaSimLiveHandleCount(void) { return Engine::alive() ? engine().liveHandleCount() : 0; }
 
 void VorpaSimLiveHandleCountC(int* count) {
-    if (count != nullptr) *count = engine().liveHandleCount();
+    if (count != nullptr) *count = VorpaSimLiveHandleCount();
 }
 
-int VorpaSimRaisedErrorCount(void) { return static_cast<int>(engine().raised().size()); }
+int VorpaSimRaisedErrorCount(void) {
+    return Engine::alive() ? static_cast<int>(engine().raised().size()) : 0;
+}
 
 int VorpaSimRaisedError(int index, int* severity, VorpaStringW* message, VorpaStringW* location) {
     return guarded([&] {
@@ -282,7 +285,9 @@ int VorpaSimRaisedError(int index, int* severity, VorpaStringW* message, VorpaSt
     });
 }
 
-void VorpaSimClearRaisedErrors(void) { engine().clearRaised(); }
+void VorpaSimClearRaisedErrors(void) {
+    if (Engine::alive()) engine().clearRaised();
+}
 
 int VorpaSimProjectSaveW(const wchar_t* path) {
     return guarded([&] { writeProject(engine().project(), &required(path, L"file path")); });

@@ -5,10 +5,19 @@
 
 namespace vorpasim {
 
+namespace {
+// Trivially destructible, so it stays readable while other statics are torn down.
+bool g_EngineDestroyed = false;
+}  // namespace
+
 Engine& Engine::instance() {
     static Engine engine;
     return engine;
 }
+
+bool Engine::alive() { return !g_EngineDestroyed; }
+
+Engine::~Engine() { g_EngineDestroyed = true; }
 
 int Engine::openProject(const std::wstring& path) {
     if (m_Project)

@@ -21,6 +21,11 @@ struct RaisedError {
 class Engine {
   public:
     static Engine& instance();
+    // False once the engine has been destroyed at process exit or unload. Callers whose
+    // own statics die later (an R package closing its project at exit) may still call in;
+    // they get failures instead of touching a destroyed object.
+    static bool alive();
+    ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <unordered_set>
 
 #include "EngineError.h"
 #include "ProjectFormat.h"
@@ -372,7 +371,9 @@ class ProjectReader {
                 for (int i = 0; i < dimension; ++i)
                     tuple[i] = elementOf(*identifier.domain()[i]->asElementSet(), cells[i]);
                 std::string key = TupleKey::pack(tuple.data(), dimension);
-                if (!m_SeenTuples.insert(key).second) fault(L"the same labels as an earlier row");
+                // A repeated row of a default value goes unnoticed, which changes nothing.
+                if (identifier.numbers().find(key) || identifier.texts().find(key))
+                    fault(L"the same labels as an earlier row");
                 storeValue(identifier, std::move(key), cells[dimension]);
             } catch (const DeclarationFault& f) {
                 fault(L"data row " + std::to_wstring(row + 1) + L": " + f.message);
@@ -380,14 +381,12 @@ class ProjectReader {
                 fault(L"data row " + std::to_wstring(row + 1) + L": " + e.message());
             }
         }
-        m_SeenTuples.clear();
     }
 
     std::wstring m_Path;
     std::unique_ptr<Project> m_Project;
     std::vector<Declaration> m_Declarations;
     std::set<const Identifier*> m_Resolving;
-    std::unordered_set<std::string> m_SeenTuples;
 };
 
 }  // namespace
