@@ -1,5 +1,6 @@
 // The plug-in's face to the host: four procedures with C linkage. One R engine sits behind
 // them on a stack of shared references, so that nested starts and stops pair up.
+#include <exception>
 #include <memory>
 #include <vector>
 
