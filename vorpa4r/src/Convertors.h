@@ -87,7 +87,7 @@ class SetConvertor<std::wstring> : public IValueConvertor {
             dest.TextSource = nullptr;
             return;
         }
-        dest.String = m_Set->labelText(id).c_str();
+        dest.String = m_Set->labelChars(id);
         dest.TextId = id;
         dest.TextSource = m_Set.get();
     }

@@ -41,6 +41,9 @@ namespace Vorpa {
 class IReadTable : public R::DataTable {
   public:
     virtual void addRow(const std::vector<Value>& row) = 0;
+    // How many rows are about to come, when the engine can tell: each R vector is then
+    // sized once instead of grown.
+    virtual void expectRows(size_t rows) = 0;
 
   protected:
     ~IReadTable() = default;

@@ -92,6 +92,10 @@ void MultiDimIdentifier::storeTo(IReadTable& dt) {
     setupTableColumns(&dt);
     if (!m_API->ValueResetHandle(m_Handle))
         throw VorpaException("MultiDimIdentifier::storeTo", m_API);
+    // The number of stored values, where the engine reports it, sizes the table once.
+    int stored = 0;
+    if (m_API->ValueCard(m_Handle, &stored) && stored > 0)
+        dt.expectRows(static_cast<size_t>(stored));
 
     static wchar_t buffer[StoreCapacity];
     std::vector<wchar_t> longText;
@@ -166,14 +170,61 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
         valueConvertor->assignVorpaValue(row[n], values[r]);
     }
 
+    // The engine may still refuse a value (a binary parameter given 2, say); the values
+    // it held are then put back.
+    const Snapshot old = takeSnapshot();
     if (!m_API->IdentifierEmpty(m_Handle))
         throw VorpaException("MultiDimIdentifier::loadFrom::IdentifierEmpty", m_API);
     for (size_t r = 0; r < rows; ++r) {
         VorpaValueW value = values[r];
-        if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value))
-            throw VorpaException("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
+        if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
+            VorpaException error("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
+            restore(old);
+            throw error;
+        }
     }
     return true;
+}
+
+MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
+    const size_t n = getDimension();
+    Snapshot snapshot;
+    if (!m_API->ValueResetHandle(m_Handle))
+        throw VorpaException("MultiDimIdentifier::takeSnapshot", m_API);
+    int stored = 0;
+    if (m_API->ValueCard(m_Handle, &stored) && stored > 0) {
+        snapshot.tuples.reserve(static_cast<size_t>(stored) * n);
+        snapshot.values.reserve(static_cast<size_t>(stored));
+    }
+    static wchar_t buffer[TransferCapacity];
+    std::vector<wchar_t> longText;
+    std::vector<int> tuple(n, 0);
+    const bool textValues = m_StorageType == STRING;
+    VorpaValueW value;
+    for (;;) {
+        value.Length = TransferCapacity;
+        value.String = buffer;
+        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
+        if (textValues) {
+            if (value.Length > TransferCapacity)
+                completeText(tuple.data(), value, TransferCapacity, longText);
+            snapshot.texts.emplace_back(value.String);
+            value.String = const_cast<wchar_t*>(snapshot.texts.back().c_str());
+            value.Length = static_cast<int>(snapshot.texts.back().size());
+        }
+        snapshot.tuples.insert(snapshot.tuples.end(), tuple.begin(), tuple.end());
+        snapshot.values.push_back(value);
+    }
+    return snapshot;
+}
+
+void MultiDimIdentifier::restore(const Snapshot& snapshot) {
+    const size_t n = getDimension();
+    m_API->IdentifierEmpty(m_Handle);
+    for (size_t r = 0; r < snapshot.values.size(); ++r) {
+        VorpaValueW value = snapshot.values[r];
+        m_API->ValueAssignW(m_Handle, const_cast<int*>(&snapshot.tuples[r * n]), &value);
+    }
 }
 
 bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {

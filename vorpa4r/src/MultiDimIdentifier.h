@@ -1,6 +1,7 @@
 #ifndef VORPA4R_MULTIDIMIDENTIFIER_H
 #define VORPA4R_MULTIDIMIDENTIFIER_H
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,16 @@ class MultiDimIdentifier : public BaseIdentifier {
     bool loadScalarFrom(IValue& scalarValue);
 
   private:
+    // All stored values of the identifier, kept to put them back after a failed write.
+    struct Snapshot {
+        std::vector<int> tuples;
+        std::vector<VorpaValueW> values;
+        std::deque<std::wstring> texts;
+    };
+
     void setupColumns();
+    Snapshot takeSnapshot();
+    void restore(const Snapshot& snapshot);
     void setupTableColumns(IDataTable* dt);
     // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
     void completeText(int* tuple, VorpaValueW& value, int capacity, std::vector<wchar_t>& buffer);

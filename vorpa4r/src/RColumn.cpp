@@ -6,17 +6,7 @@
 namespace R {
 
 namespace {
-const int NoString = -1;
-
 SEXP utf8Name(const std::string& name) { return utf8ToCharsxp(name); }
-
-template <typename V, typename T>
-V makeVector(std::vector<T>& values) {
-    V vector(values.begin(), values.end());
-    // The collected values are not needed once the R vector holds them.
-    std::vector<T>().swap(values);
-    return vector;
-}
 }  // namespace
 
 template <typename V>
@@ -47,13 +37,13 @@ void ColumnCommon<V>::prepare(Rcpp::DataFrame& dfObj, int pos) {
 // ---- double ------------------------------------------------------------------------------
 
 void Column<Rcpp::NumericVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    dfObj.push_back(makeVector<Rcpp::NumericVector>(m_Values));
+    dfObj.push_back(m_Values.finish());
     names.push_back(utf8Name(m_Name));
 }
 
 SEXP Column<Rcpp::NumericVector>::createSExpr() {
-    if (m_Values.empty()) return Rcpp::CharacterVector::create("");
-    return Rcpp::NumericVector::create(m_Values[0]);
+    if (m_Values.size() == 0) return Rcpp::CharacterVector::create("");
+    return Rcpp::NumericVector::create(m_Values.at(0));
 }
 
 void Column<Rcpp::NumericVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
@@ -64,13 +54,13 @@ void Column<Rcpp::NumericVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorp
 // ---- integer -----------------------------------------------------------------------------
 
 void Column<Rcpp::IntegerVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    dfObj.push_back(makeVector<Rcpp::IntegerVector>(m_Values));
+    dfObj.push_back(m_Values.finish());
     names.push_back(utf8Name(m_Name));
 }
 
 SEXP Column<Rcpp::IntegerVector>::createSExpr() {
-    if (m_Values.empty()) return Rcpp::CharacterVector::create("");
-    return Rcpp::IntegerVector::create(m_Values[0]);
+    if (m_Values.size() == 0) return Rcpp::CharacterVector::create("");
+    return Rcpp::IntegerVector::create(m_Values.at(0));
 }
 
 void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
@@ -85,48 +75,36 @@ void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorp
 
 // ---- character ---------------------------------------------------------------------------
 
-int Column<Rcpp::CharacterVector>::addString(SEXP charsxp) {
-    if (m_StringCount == m_Strings.size()) {
-        Rcpp::CharacterVector larger(Rcpp::no_init(std::max<R_xlen_t>(64, 2 * m_StringCount)));
-        for (R_xlen_t i = 0; i < m_StringCount; ++i)
-            SET_STRING_ELT(larger, i, STRING_ELT(m_Strings, i));
-        m_Strings = larger;
-    }
-    SET_STRING_ELT(m_Strings, m_StringCount, charsxp);
-    return static_cast<int>(m_StringCount++);
-}
-
 void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
     if (val.TextSource && val.TextId >= 0) {
         if (val.TextSource != m_TextSource) {
             m_TextSource = val.TextSource;
-            m_StringIndexByTextId.clear();
+            m_StringByTextId.clear();
         }
         const size_t id = static_cast<size_t>(val.TextId);
-        if (id >= m_StringIndexByTextId.size()) m_StringIndexByTextId.resize(id + 1, NoString);
-        int& index = m_StringIndexByTextId[id];
-        if (index == NoString)
-            index = addString(wideToCharsxp(val.String, std::wcslen(val.String)));
-        m_Rows.push_back(index);
+        if (id >= m_StringByTextId.size()) m_StringByTextId.resize(id + 1, nullptr);
+        SEXP& string = m_StringByTextId[id];
+        if (!string) {
+            SEXP made = wideToCharsxp(val.String, std::wcslen(val.String));
+            m_Values.push(made);
+            string = made;
+            return;
+        }
+        m_Values.push(string);
         return;
     }
-    m_Rows.push_back(addString(wideToCharsxp(val.String, std::wcslen(val.String))));
+    m_Values.push(wideToCharsxp(val.String, std::wcslen(val.String)));
 }
 
 void Column<Rcpp::CharacterVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    const R_xlen_t rows = static_cast<R_xlen_t>(m_Rows.size());
-    Rcpp::CharacterVector vector(Rcpp::no_init(rows));
-    SEXP strings = m_Strings;
-    for (R_xlen_t i = 0; i < rows; ++i) SET_STRING_ELT(vector, i, STRING_ELT(strings, m_Rows[i]));
-    std::vector<int>().swap(m_Rows);
-    dfObj.push_back(vector);
+    m_StringByTextId.clear();
+    dfObj.push_back(m_Values.finish());
     names.push_back(utf8Name(m_Name));
 }
 
 SEXP Column<Rcpp::CharacterVector>::createSExpr() {
-    if (m_Rows.empty()) return Rcpp::CharacterVector::create("");
     Rcpp::CharacterVector result(1);
-    SET_STRING_ELT(result, 0, STRING_ELT(m_Strings, m_Rows[0]));
+    if (m_Values.size() > 0) SET_STRING_ELT(result, 0, m_Values.at(0));
     return result;
 }
 

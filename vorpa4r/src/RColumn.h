@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GrowingVector.h"
 #include "Value.h"
 
 namespace R {
@@ -21,10 +22,12 @@ class IColumn {
     virtual void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) = 0;
     virtual SEXP createSExpr() = 0;
     virtual void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) = 0;
+    // The number of values about to be added, when known: the R vector is sized once.
+    virtual void reserve(R_xlen_t rows) = 0;
 };
 
-// What each R vector type needs. Values are collected in C++ and each R vector is made
-// once, at commit, so reading n rows costs O(n); a data frame column is converted to the
+// Values are written straight into the R vector, which grows geometrically (or is sized
+// once in advance), so reading n rows costs O(n); a data frame column is converted to the
 // column's type once, at its first cell, not once per row.
 template <typename V>
 class Column;
@@ -52,13 +55,14 @@ class Column<Rcpp::NumericVector> : public ColumnCommon<Rcpp::NumericVector> {
     Column(int id, std::string name) : ColumnCommon(id, std::move(name)) {}
     explicit Column(std::string name) : ColumnCommon(0, std::move(name)) {}
 
-    void addValue(const Vorpa::Value& val) override { m_Values.push_back(*val.pDouble); }
+    void addValue(const Vorpa::Value& val) override { m_Values.push(*val.pDouble); }
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
+    void reserve(R_xlen_t rows) override { m_Values.reserve(rows); }
 
   private:
-    std::vector<double> m_Values;
+    GrowingVector<REALSXP> m_Values;
 };
 
 template <>
@@ -67,13 +71,14 @@ class Column<Rcpp::IntegerVector> : public ColumnCommon<Rcpp::IntegerVector> {
     Column(int id, std::string name) : ColumnCommon(id, std::move(name)) {}
     explicit Column(std::string name) : ColumnCommon(0, std::move(name)) {}
 
-    void addValue(const Vorpa::Value& val) override { m_Values.push_back(*val.pInteger); }
+    void addValue(const Vorpa::Value& val) override { m_Values.push(*val.pInteger); }
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
+    void reserve(R_xlen_t rows) override { m_Values.reserve(rows); }
 
   private:
-    std::vector<int> m_Values;
+    GrowingVector<INTSXP> m_Values;
 };
 
 template <>
@@ -86,18 +91,15 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
+    void reserve(R_xlen_t rows) override { m_Values.reserve(rows); }
 
   private:
-    int addString(SEXP charsxp);
-
-    // Reading: every distinct R string once in m_Strings (which keeps it from R's garbage
-    // collector), and per row the index of its string there. Texts that the identifier
-    // side identifies by id (a set's labels) are converted to R strings once per label.
-    Rcpp::CharacterVector m_Strings;
-    R_xlen_t m_StringCount = 0;
-    std::vector<int> m_Rows;
+    // Reading: texts that the identifier side identifies by id (a set's labels) become R
+    // strings once per label. A cached string is kept from R's garbage collector by the
+    // vector, which holds it from the row that first used it on.
+    GrowingVector<STRSXP> m_Values;
     const void* m_TextSource = nullptr;
-    std::vector<int> m_StringIndexByTextId;
+    std::vector<SEXP> m_StringByTextId;
 
     // Writing: every distinct string of the data frame column converted to wide text once;
     // the texts stay where they are as long as the column lives, so cells may point at them.

@@ -17,6 +17,10 @@ void ReadTable::addRow(const std::vector<Vorpa::Value>& row) {
     }
 }
 
+void ReadTable::expectRows(size_t rows) {
+    for (auto& column : m_Column) column->reserve(static_cast<R_xlen_t>(rows));
+}
+
 Rcpp::DataFrame ReadTable::createDataFrame() {
     Rcpp::List dfObj;
     Rcpp::CharacterVector names;

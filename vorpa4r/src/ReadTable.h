@@ -14,6 +14,7 @@ class ReadTable : public Vorpa::IReadTable {
     ReadTable& operator=(const ReadTable&) = delete;
 
     void addRow(const std::vector<Vorpa::Value>& row) override;
+    void expectRows(size_t rows) override;
     Rcpp::DataFrame createDataFrame();
 };
 

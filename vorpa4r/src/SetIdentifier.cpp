@@ -43,6 +43,7 @@ int SetIdentifier::registerLabel(const std::wstring& label, int element) {
         entry = m_LabelsToElements.emplace(label, element - m_First).first;
         id = static_cast<int>(m_LabelTexts.size());
         m_LabelTexts.push_back(&entry->first);
+        m_LabelChars.push_back(entry->first.c_str());
     } else {
         // A label seen twice keeps the later element.
         entry->second = element - m_First;
@@ -64,6 +65,7 @@ bool SetIdentifier::load() {
     if (m_Card == -1 || m_First == -1) return false;
     m_LabelIdsByOffset.reserve(static_cast<size_t>(m_Card));
     m_LabelTexts.reserve(static_cast<size_t>(m_Card));
+    m_LabelChars.reserve(static_cast<size_t>(m_Card));
     std::wstring label;
     for (int ordinal = 1;; ++ordinal) {
         int element = 0;

@@ -46,6 +46,7 @@ class SetIdentifier : public BaseIdentifier {
         return labelIdOutsideTable(element);
     }
     const std::wstring& labelText(int labelId) const { return *m_LabelTexts[labelId]; }
+    const wchar_t* labelChars(int labelId) const { return m_LabelChars[labelId]; }
     int labelCount() const { return static_cast<int>(m_LabelTexts.size()); }
 
   private:
@@ -56,6 +57,7 @@ class SetIdentifier : public BaseIdentifier {
     SetElementType m_Type;
     std::map<std::wstring, int> m_LabelsToElements;       // label -> element offset
     std::vector<const std::wstring*> m_LabelTexts;        // label id -> label (a key above)
+    std::vector<const wchar_t*> m_LabelChars;             // label id -> its characters
     std::vector<int> m_LabelIdsByOffset;                  // element offset -> label id, or -1
     std::unordered_map<int, int> m_LabelIdsOutsideTable;  // element number -> label id
     int m_First = -1;

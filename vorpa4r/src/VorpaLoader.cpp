@@ -59,11 +59,8 @@ bool VorpaLoader::Reload() {
     return Load(path);
 }
 
-void* VorpaLoader::Resolve(SupportedVorpaFunctions function) {
+void* VorpaLoader::ResolveByName(SupportedVorpaFunctions function) {
     if (!m_Library) return nullptr;
-    // The cache is consulted before the table: the table never changes, so this returns
-    // exactly what a table lookup first would, without a map search on every engine call.
-    if (function >= 0 && function < ALL && m_Functions[function]) return m_Functions[function];
     auto entry = m_VorpaFunctions.find(function);
     if (entry == m_VorpaFunctions.end()) return nullptr;
     void* address = dlsym(m_Library, entry->second.getFunctionName().c_str());

@@ -54,7 +54,14 @@ class VorpaLoader {
   private:
     void PopulateFunctionNameOffsets();
     void StoreLastError(std::wstring error) { m_LastError = std::move(error); }
-    void* Resolve(SupportedVorpaFunctions function);
+    // The cache is consulted before the table: the table never changes, so this returns
+    // exactly what a table lookup first would, without a map search on every engine call.
+    void* Resolve(SupportedVorpaFunctions function) {
+        if (m_Library && function >= 0 && function < ALL && m_Functions[function])
+            return m_Functions[function];
+        return ResolveByName(function);
+    }
+    void* ResolveByName(SupportedVorpaFunctions function);
 
     template <typename F>
     F GetVorpaFunctionCC(SupportedVorpaFunctions function) {

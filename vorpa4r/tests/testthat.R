@@ -1,0 +1,4 @@
+library(testthat)
+library(vorpa4r)
+
+test_check("vorpa4r")

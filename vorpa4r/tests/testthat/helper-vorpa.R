@@ -1,0 +1,54 @@
+# Tests run against the engine named by VORPA4R_ENGINE and are skipped without one.
+engine_path <- function() Sys.getenv("VORPA4R_ENGINE")
+
+skip_without_engine <- function() {
+  if (!nzchar(engine_path()) || !file.exists(engine_path()))
+    skip("VORPA4R_ENGINE does not name an engine library")
+}
+
+fixture <- function(name = "model.json") test_path("projects", name)
+
+# Loads the engine afresh and opens a fresh copy of a project (the engine keeps changes in
+# memory only, so every test starts from the file's data).
+open_model <- function(project = fixture()) {
+  skip_without_engine()
+  expect_true(LoadVorpa(engine_path()))
+  expect_true(OpenProject(project))
+  invisible(project)
+}
+
+# Writes a project file from a list of identifier declarations given as JSON texts.
+write_project <- function(declarations, dir = tempfile("project")) {
+  dir.create(dir, showWarnings = FALSE)
+  path <- file.path(dir, "project.json")
+  con <- file(path, open = "w", encoding = "UTF-8")
+  writeLines(c('{ "identifiers": [', paste(declarations, collapse = ",\n"), '] }'), con)
+  close(con)
+  path
+}
+
+# The engine's count of live handles, read through R's .C interface.
+live_handles <- function() {
+  dll <- dyn.load(engine_path())
+  .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), count = integer(1))$count
+}
+
+# Runs R code in a fresh R process with this package's library paths; returns its output
+# lines (standard output and error) and exit status.
+run_fresh <- function(code, env = character()) {
+  script <- tempfile(fileext = ".R")
+  writeLines(code, script)
+  rscript <- file.path(R.home("bin"), "Rscript")
+  libs <- paste(.libPaths(), collapse = .Platform$path.sep)
+  out <- suppressWarnings(system2(rscript, c("--vanilla", shQuote(script)), stdout = TRUE,
+                                  stderr = TRUE,
+                                  env = c(paste0("R_LIBS=", libs),
+                                          paste0("VORPA4R_ENGINE=", engine_path()), env)))
+  list(output = out, status = if (is.null(attr(out, "status"))) 0L else attr(out, "status"))
+}
+
+sorted <- function(df) {
+  df <- df[do.call(order, unname(as.list(df))), , drop = FALSE]
+  rownames(df) <- NULL
+  df
+}

@@ -1,0 +1,117 @@
+# Faults of the original design that must not come back.
+
+test_that("a failed write leaves the identifier exactly as it was", {
+  open_model()
+  before <- GetData("Distance")
+  rows <- data.frame(a = c("Paris", "Berlin", "Atlantis", "Amsterdam"),
+                     b = c("Berlin", "Paris", "Paris", "Paris"), v = 1:4)
+  expect_error(SetData(rows, "Distance", 0),
+               "Couldn't find set element with label Atlantis in Set Cities", fixed = TRUE)
+  expect_identical(GetData("Distance"), before)
+  # A value the engine itself refuses (a binary parameter given 2) after the input was
+  # translated: the old values are put back.
+  open_before <- GetData("Open")
+  expect_error(SetData(data.frame(Cities = c("Paris", "Amsterdam"), Open = c(1L, 2L)), "Open", 0),
+               "^vorpaerror [0-9]+: ")
+  expect_identical(GetData("Open"), open_before)
+  # A range element missing from the range set.
+  nearest <- GetData("Nearest")
+  expect_error(SetData(data.frame(Cities = c("Berlin", "Paris"), x = c("Paris", "Nowhere")),
+                       "Nearest", 0), "label Nowhere in Set Cities")
+  expect_identical(GetData("Nearest"), nearest)
+  CloseProject()
+})
+
+test_that("a missing integer is refused with its column and row", {
+  open_model()
+  before <- GetData("Stock")
+  cases <- list(
+    list(data.frame(Hubs = "Paris", Years = c(2020L, NA), Stock = 1:2), "column 2 \\('Years'\\) at row 2"),
+    list(data.frame(Hubs = "Paris", When = c(2020, NA), Stock = 1:2), "column 2 \\('When'\\) at row 2"),
+    list(data.frame(Hubs = "Paris", Years = 2020L, Stock = NA_integer_), "column 3 \\('Stock'\\) at row 1"),
+    list(data.frame(Hubs = "Paris", Years = 2020L, Stock = 1e10), "column 3 \\('Stock'\\) at row 1"))
+  for (case in cases) {
+    expect_error(suppressWarnings(SetData(case[[1]], "Stock", 1)),
+                 paste("Missing value \\(NA\\) in integer", case[[2]]))
+  }
+  expect_identical(GetData("Stock"), before)
+  expect_error(SetData(NA_integer_, "Count", 0), "Missing value \\(NA\\)")
+  expect_identical(GetData("Count"), 7L)
+  CloseProject()
+})
+
+test_that("scalar writes without a value fail and write nothing", {
+  open_model()
+  for (empty in list(numeric(), data.frame(), NULL, data.frame(v = numeric())))
+    expect_error(SetData(empty, "Budget", 0), "Writing to a scalar identifier requires a value")
+  expect_identical(GetData("Budget"), 3.5)
+  CloseProject()
+})
+
+test_that("subsets and integer sets with gapped element numbers translate both ways", {
+  open_model()
+  # Ports = {Amsterdam (1), Paris (3)}; Hubs = {Paris (3), Zürich (4)}: adding a label of
+  # the root set that lies below or between a subset's element numbers.
+  SetData(data.frame(Ports = c("Berlin", "Paris", "Zürich"), Hubs = "Paris"), "Gateway", 1)
+  expect_identical(GetData("Gateway"),
+                   data.frame(Ports = c("Berlin", "Paris", "Zürich"), Hubs = "Paris"))
+  SetData(data.frame(Hubs = c("Amsterdam", "Berlin", "Paris"), Rate = 1:3), "Rate", 1)
+  expect_identical(GetData("Rate"),
+                   data.frame(Hubs = c("Amsterdam", "Berlin", "Paris"), Rate = c(1, 2, 3)))
+  # Integers far apart: far below, between and above the set's numbers.
+  years <- c(-1000000L, 2021L, 2024L, 5000000L, 2025L)
+  SetData(data.frame(Hubs = "Zürich", Years = years, Stock = seq_along(years)), "Stock", 1)
+  expect_identical(sorted(GetData("Stock")),
+                   sorted(data.frame(Hubs = "Zürich", Years = years, Stock = seq_along(years))))
+  CloseProject()
+})
+
+test_that("long labels, names and texts are read whole", {
+  skip_without_engine()
+  long_label <- strrep("Küstenstadt-", 40)    # 480 characters
+  long_name <- paste0("P", strrep("x", 299))  # 300 characters
+  project <- write_project(c(
+    sprintf('{ "name": "Towns", "kind": "set", "elements": ["A", "%s", "B"] }', long_label),
+    sprintf('{ "name": "%s", "kind": "parameter", "index": ["Towns"], "data": [["B", 2], ["%s", 1]] }',
+            long_name, long_label),
+    '{ "name": "Notes", "kind": "parameter", "values": "string", "index": ["Towns"] }',
+    '{ "name": "Note", "kind": "parameter", "values": "string" }'))
+  open_model(project)
+  read <- GetData(long_name)
+  expect_identical(names(read), c("Towns", long_name))
+  expect_identical(read$Towns, c(long_label, "B"))
+  # Short, long, short: every text keeps its own length.
+  notes <- c(A = "short", B = strrep("long text ", 100))
+  notes[long_label] <- "x"
+  SetData(data.frame(Towns = names(notes), Notes = unname(notes)), "Notes", 0)
+  expect_identical(sorted(GetData("Notes")),
+                   sorted(data.frame(Towns = names(notes), Notes = unname(notes))))
+  SetData(strrep("é", 1000), "Note", 0)
+  expect_identical(GetData("Note"), strrep("é", 1000))
+  # A long label added in mode 1 is read back whole.
+  added <- strrep("Neu", 150)
+  SetData(data.frame(Towns = added, v = 5), long_name, 1)
+  expect_identical(GetData(long_name), data.frame(Towns = added, v = 5, check.names = FALSE,
+                                                  fix.empty.names = FALSE) |>
+                     setNames(c("Towns", long_name)))
+  CloseProject()
+})
+
+test_that("repeated reads and writes do not leak engine handles", {
+  open_model()
+  invisible(GetData("Distance"))
+  start <- live_handles()
+  for (i in 1:5) {
+    for (name in c("Distance", "Stock", "Nearest", "Gateway", "Founded", "Budget", "Slogan"))
+      invisible(GetData(name))
+    SetData(GetData("Distance"), "Distance", 0)
+    SetData(GetData("Nearest"), "Nearest", 1)
+    SetData(2, "Budget", 0)
+    try(SetData(data.frame(a = "x", b = "y", c = 1), "Distance", 0), silent = TRUE)
+    try(GetData("Cities"), silent = TRUE)
+    try(GetData("Nothing"), silent = TRUE)
+    try(GetData("nope"), silent = TRUE)
+  }
+  expect_lte(live_handles(), start)
+  CloseProject()
+})

@@ -1,0 +1,94 @@
+test_that("a fresh process has no engine: close, open and data calls say so", {
+  skip_without_engine()
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    'cat("close:", CloseProject(), "\\n")',
+    'cat("open:", OpenProject("x.json"), "\\n")',
+    'r <- tryCatch(SetData(data.frame(a = 1), "P", 2), error = conditionMessage); cat("mode:", r, "\\n")',
+    'r <- tryCatch(GetData("P"), error = conditionMessage); cat("get:", r, "\\n")',
+    'cat("load:", LoadVorpa("/nonexistent/libnothing.so"), "\\n")',
+    'cat("test:", TestLoadedApi("/nonexistent/libnothing.so"), TestLoadedApi(Sys.getenv("VORPA4R_ENGINE")), "\\n")'),
+    env = "LD_LIBRARY_PATH=/nonexistent")
+  expect_equal(run$status, 0L)
+  expect_equal(run$output, c(
+    "close: FALSE ",
+    "Load Vorpa library first..",
+    "open: FALSE ",
+    "mode: The mode for unknown elements should be either 0 or 1. ",
+    "Couldnt load libvorpa3.so",
+    "get: You need to load lib Vorpa dll & open an Vorpa Project first.. ",
+    "Couldn't load VORPA library in /nonexistent/libnothing.so",
+    "load: FALSE ",
+    "test: FALSE TRUE "))
+})
+
+test_that("inside a process that holds the engine, GetData finds it by its bare name", {
+  skip_without_engine()
+  # As in the host: the engine is in the process already, and the package never loads it.
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))',
+            normalizePath(fixture())),
+    'print(GetData("Budget"))',
+    'stopifnot(CloseProject())',
+    'r <- tryCatch(GetData("Budget"), error = conditionMessage); cat(r, "\\n")'),
+    env = "LD_LIBRARY_PATH=/nonexistent")
+  expect_equal(run$output[1], "[1] 3.5")
+  # After the close, the bare name resolves to the engine already loaded, whose project is
+  # closed: the engine's own error comes back, not the "load first" message.
+  expect_match(run$output[2], "^vorpaerror [0-9]+: ")
+})
+
+test_that("project lifecycle states", {
+  skip_without_engine()
+  expect_false(OpenProject(fixture("does-not-exist.json")))
+  open_model()
+  expect_equal(GetData("Budget"), 3.5)
+  expect_true(CloseProject())
+  expect_false(CloseProject())
+  # Loaded without a project: closing reports FALSE.
+  expect_true(LoadVorpa(engine_path()))
+  expect_false(CloseProject())
+  # A second load with a project open closes it; the engine then has no project.
+  expect_true(LoadVorpaAndOpenProject(engine_path(), fixture()))
+  SetData(7.25, "Budget", 0)
+  expect_true(LoadVorpa(engine_path()))
+  expect_error(GetData("Budget"), "^vorpaerror")
+  expect_false(CloseProject())
+  # A reopened project starts from the file again.
+  expect_true(OpenProject(fixture()))
+  expect_equal(GetData("Budget"), 3.5)
+  expect_true(CloseProject())
+  expect_false(LoadVorpaAndOpenProject(engine_path(), fixture("does-not-exist.json")))
+  expect_true(TestLoadedApi(engine_path()))
+  expect_false(TestLoadedApi(file.path(tempdir(), "libnothing.so")))
+})
+
+test_that("arguments are checked as the entry points convert them", {
+  skip_without_engine()
+  open_model()
+  expect_error(LoadVorpa(c("a", "b")), "expecting a single value")
+  expect_error(LoadVorpa(1), "expecting a string")
+  expect_error(GetData(character()), "expecting a single value")
+  expect_error(SetData(data.frame(Cities = "Paris", Rate = 1), "lib::Rate", c(1, 2)),
+               "single value", ignore.case = TRUE)
+  for (mode in list(2L, -1L, 3.5))
+    expect_error(SetData(data.frame(Cities = "Paris", Rate = 1), "lib::Rate", mode),
+                 "The mode for unknown elements should be either 0 or 1.", fixed = TRUE)
+  # The double 1 is the integer 1.
+  SetData(data.frame(Cities = "Berlin", Rate = 2), "lib::Rate", 1.0)
+  expect_equal(GetData("lib::Rate")$Rate, 2)
+  CloseProject()
+})
+
+test_that("errors reach R as conditions of the exception's class", {
+  skip_without_engine()
+  open_model()
+  condition <- tryCatch(GetData("NoSuchIdentifier"), error = identity)
+  expect_equal(class(condition), c("Vorpa::VorpaException", "C++Error", "error", "condition"))
+  expect_match(conditionMessage(condition),
+               "^vorpaerror [0-9]+: .*NoSuchIdentifier")
+  condition <- tryCatch(SetData(data.frame(), "Distance", 5L), error = identity)
+  expect_equal(class(condition), c("std::logic_error", "C++Error", "error", "condition"))
+  CloseProject()
+})

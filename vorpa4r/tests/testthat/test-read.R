@@ -1,0 +1,49 @@
+test_that("GetData reads every identifier kind and storage as a data frame", {
+  open_model()
+  expected <- list(
+    # Two positions over one set: the names are made unique by as.data.frame.
+    Distance = data.frame(Cities = c("Amsterdam", "Berlin", "Paris"),
+                          Cities.1 = c("Berlin", "Amsterdam", "Zürich"),
+                          Distance = c(650.5, 650.5, 601.25)),
+    # An index over a subset, and an integer set (its values, not its element numbers).
+    Stock = data.frame(Hubs = c("Paris", "Zürich", "Zürich"), Years = c(2022L, 2020L, 2025L),
+                       Stock = c(7L, -3L, 12L)),
+    Open = data.frame(Cities = "Berlin", Open = 1L),
+    Motto = data.frame(Cities = c("Paris", "Zürich"), Motto = c("Fluctuat nec mergitur", "Grüezi")),
+    # Element-valued: the value column bears the range set's name.
+    Nearest = data.frame(Cities = c("Amsterdam", "Paris"), Cities.1 = c("Berlin", "Zürich")),
+    Gateway = data.frame(Ports = "Paris", Hubs = "Zürich"),
+    Founded = data.frame(Hubs = "Paris", Years = 2025L),
+    Flow = data.frame(Cities = "Berlin", Flow = 2.5),
+    Route = data.frame(Cities = "Amsterdam", Hubs = "Paris"),
+    # A prefixed name: the prefix is not part of the column name.
+    `lib::Rate` = data.frame(Cities = "Paris", Rate = 0.25),
+    Rate = data.frame(Hubs = "Zürich", Rate = 0.5),
+    # Nothing stored: the named columns, no rows.
+    Spare = data.frame(Cities = character(), Years = integer(), Spare = numeric()))
+  for (name in names(expected)) {
+    expect_identical(GetData(name), expected[[name]], label = name)
+  }
+  CloseProject()
+})
+
+test_that("GetData reads scalars as vectors of length 1", {
+  open_model()
+  expect_identical(GetData("Budget"), 3.5)
+  expect_identical(GetData("Count"), 7L)
+  expect_identical(GetData("Slogan"), "Vorpa für alle")
+  expect_identical(GetData("Unset"), 0)
+  CloseProject()
+})
+
+test_that("identifiers that cannot be read fail with the engine's or the package's text", {
+  open_model()
+  cases <- list(
+    c("Cities", "unsported identifier type for 'Cities'"),
+    c("Arcs", "unsported identifier type for 'Arcs'"),
+    c("Weight", "unsported identifier type for 'Weight'"),
+    c("Nothing", "^vorpaerror [0-9]+: .*Empty"),
+    c("nope", "^vorpaerror [0-9]+: .*nope"))
+  for (case in cases) expect_error(GetData(case[1]), case[2], label = case[1])
+  CloseProject()
+})

@@ -1,0 +1,107 @@
+test_that("SetData replaces all values in mode 0, matching columns by position", {
+  open_model()
+  d <- GetData("Distance")
+  SetData(transform(d, Distance = Distance * 2), "Distance", 0)
+  expect_equal(GetData("Distance")$Distance, d$Distance * 2)
+  # Other names, factors for labels, integers for doubles: converted per column.
+  SetData(data.frame(a = factor(c("Paris", "Berlin")), b = c("Zürich", "Paris"), c = 1:2),
+          "Distance", 0)
+  expect_identical(GetData("Distance"),
+                   data.frame(Cities = c("Berlin", "Paris"), Cities.1 = c("Paris", "Zürich"),
+                              Distance = c(2, 1)))
+  # A list of equal-length vectors is taken as a data frame.
+  SetData(list(c("Amsterdam"), c("Paris"), 5), "Distance", 0)
+  expect_identical(GetData("Distance")$Distance, 5)
+  # Zero rows empty the identifier.
+  SetData(d[0, ], "Distance", 0)
+  expect_equal(nrow(GetData("Distance")), 0L)
+  CloseProject()
+})
+
+test_that("each value kind is written and read back", {
+  open_model()
+  cases <- list(
+    Stock = data.frame(Hubs = c("Zürich", "Paris"), Years = c(2025L, 2020L), Stock = c(4L, 9L)),
+    Open = data.frame(Cities = c("Amsterdam", "Paris"), Open = c(1L, 1L)),
+    Motto = data.frame(Cities = c("Berlin", "Paris"), Motto = c("Berliner Luft", "Ville lumière")),
+    Nearest = data.frame(Cities = c("Berlin", "Zürich"), Cities.1 = c("Paris", "Amsterdam")),
+    Gateway = data.frame(Ports = c("Amsterdam", "Paris"), Hubs = c("Paris", "Paris")),
+    Founded = data.frame(Hubs = c("Paris", "Zürich"), Years = c(2020L, 2022L)),
+    Flow = data.frame(Cities = "Amsterdam", Flow = 0.125),
+    Route = data.frame(Cities = c("Berlin", "Paris"), Hubs = c("Zürich", "Paris")),
+    `lib::Rate` = data.frame(Cities = "Amsterdam", Rate = 1.5),
+    Spare = data.frame(Cities = "Berlin", Years = 2022L, Spare = -1))
+  for (name in names(cases)) {
+    SetData(cases[[name]], name, 0)
+    expect_identical(sorted(GetData(name)), sorted(cases[[name]]), label = name)
+  }
+  # Integers in integer set columns arrive from doubles too (truncated, as R converts them).
+  SetData(data.frame(Hubs = "Paris", Years = 2022.7, Stock = 3.9), "Stock", 0)
+  expect_identical(GetData("Stock"), data.frame(Hubs = "Paris", Years = 2022L, Stock = 3L))
+  CloseProject()
+})
+
+test_that("mode 1 adds unknown labels to the domain sets, mode 0 refuses them", {
+  open_model()
+  expect_error(SetData(data.frame(Cities = "Rome", Rate = 1), "lib::Rate", 0),
+               "Couldn't find set element with label Rome in Set Cities", fixed = TRUE)
+  SetData(data.frame(Cities = "Rome", Rate = 1), "lib::Rate", 1)
+  expect_identical(GetData("lib::Rate"), data.frame(Cities = "Rome", Rate = 1))
+  # The label is in the engine's set: another identifier over the set takes it in mode 0.
+  SetData(data.frame(Cities = "Rome", Open = 1L), "Open", 0)
+  expect_identical(GetData("Open"), data.frame(Cities = "Rome", Open = 1L))
+  # Integer sets take new integers in mode 1.
+  expect_error(SetData(data.frame(Hubs = "Paris", Years = 1999L, Stock = 1L), "Stock", 0),
+               "Couldn't find set element with label 1999 in Set Years", fixed = TRUE)
+  SetData(data.frame(Hubs = c("Paris", "Paris"), Years = c(1999L, -5L), Stock = 1:2), "Stock", 1)
+  expect_identical(sorted(GetData("Stock")),
+                   data.frame(Hubs = "Paris", Years = c(-5L, 1999L), Stock = 2:1))
+  CloseProject()
+})
+
+test_that("in mode 1 only the domain sets grow, the range set only when it is a domain set", {
+  open_model()
+  expect_error(SetData(data.frame(Ports = "Paris", Hubs = "Berlin"), "Gateway", 1),
+               "Couldn't find set element with label Berlin in Set Hubs", fixed = TRUE)
+  expect_error(SetData(data.frame(Hubs = "Paris", Years = 1990L), "Founded", 1),
+               "Couldn't find set element with label 1990 in Set Years", fixed = TRUE)
+  # Nearest ranges over its own domain set: one set object, so both columns may add.
+  SetData(data.frame(Cities = "Oslo", Cities.1 = "Lima"), "Nearest", 1)
+  expect_identical(GetData("Nearest"), data.frame(Cities = "Oslo", Cities.1 = "Lima"))
+  CloseProject()
+})
+
+test_that("data frames of the wrong shape or type are refused", {
+  open_model()
+  before <- GetData("Distance")
+  expect_error(SetData(data.frame(a = "Paris", b = 1), "Distance", 0),
+               "Identifier Dimension/Data Frame Column mismatch:  Distance has 2+1 dimensions, inserted data frame has 2 columns",
+               fixed = TRUE)
+  expect_error(SetData(data.frame(), "Distance", 0), "index out of bounds")
+  expect_error(SetData(data.frame(a = "Paris", b = "Berlin", c = "far"), "Distance", 0),
+               "not compatible", ignore.case = TRUE)
+  expect_error(SetData(data.frame(a = "Paris", b = 2, c = "x"), "Stock", 0), "not compatible",
+               ignore.case = TRUE)
+  expect_identical(GetData("Distance"), before)
+  CloseProject()
+})
+
+test_that("scalars are written from the first row of the first column", {
+  open_model()
+  SetData(4.5, "Budget", 0)
+  expect_identical(GetData("Budget"), 4.5)
+  SetData(c(1, 2, 3), "Budget", 0)
+  expect_identical(GetData("Budget"), 1)
+  SetData(data.frame(v = c(8, 9)), "Budget", 0)
+  expect_identical(GetData("Budget"), 8)
+  SetData(9.7, "Count", 0)
+  expect_identical(GetData("Count"), 9L)
+  SetData("abc", "Slogan", 0)
+  expect_identical(GetData("Slogan"), "abc")
+  SetData(factor("def"), "Slogan", 1)
+  expect_identical(GetData("Slogan"), "def")
+  expect_error(SetData(list(1, 2), "Budget", 0),
+               "Writing to a scalar identifier requires 1 data frame dimension/column", fixed = TRUE)
+  expect_identical(GetData("Budget"), 8)
+  CloseProject()
+})
