@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "TestSupport.h"
+#include "vorpaifc/iVorpaA_CCP_313uni.h"
 #include "vorpaifc/iVorpaA_UTF8_313asc.h"
+#include "vorpaifc/iVorpaA_UTF8_313uni.h"
 #include "vorpaifc/iVorpaA_UTF8_314.h"
 #include "vorpaifc/iVorpaW_uni_313asc.h"
 
@@ -290,6 +292,32 @@ TEST_F(CodePageEngine, WideCallersShareOneResultBufferPerKindAcrossObjects) {
     EXPECT_EQ(second->ErrorCode(2), message);
     EXPECT_STREQ(message, L"other");
     EXPECT_STREQ(node, L"node1");  // the two-argument buffer is a different one
+}
+
+// The 3.13 wide engine takes wide strings under plain names, from UTF-8 and code-page callers.
+TEST(WideEngine313, NarrowCallersAreConvertedUnderPlainNames) {
+    LocaleScope locale("C");  // code page: ASCII
+    FakeEngine engine(kFake313uni);
+    auto utf8 = Own(CreateiVorpaA_UTF8_313uni(kFake313uni));
+    auto ccp = Own(CreateiVorpaA_CCP_313uni(kFake313uni));
+
+    utf8->ErrorRaise(1, kGroesse.c_str(), "loc");
+    EXPECT_EQ(engine.last().function, "VorpaErrorRaise");
+    EXPECT_EQ(engine.last().wtexts[0], std::wstring(L"Größe"));
+    ccp->ErrorRaise(1, kGroesse.c_str(), "loc");
+    EXPECT_EQ(engine.last().wtexts[0], std::wstring(L"Gr"));  // cut where ASCII ends
+
+    engine.script().wtext = L"Größe";
+    char buffer[16];
+    VorpaStringType<char> name{16, buffer};
+    utf8->SetOrdinalToName(1, 1, &name);
+    EXPECT_EQ(std::string(buffer), kGroesse);
+    EXPECT_EQ(name.Length, 8);
+    name.Length = 16;
+    ccp->SetOrdinalToName(1, 1, &name);
+    EXPECT_EQ(std::string(buffer), "Gr");
+    EXPECT_EQ(name.Length, 3);
+    EXPECT_EQ(std::string(utf8->ErrorFilename(1)), kGroesse);
 }
 
 // A converter that cannot be opened: the swallowing paths give empty texts, the others say why.
