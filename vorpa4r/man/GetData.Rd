@@ -1,0 +1,33 @@
+\name{GetData}
+\alias{GetData}
+\title{Read All Values of a Vorpa Identifier}
+\description{
+  Reads all stored values of a parameter or variable into a data frame, or the value of a
+  scalar into a vector of length 1. Without an engine the package first tries the engine
+  library a Vorpa host has loaded, by its file name \file{libvorpa3.so}.
+}
+\usage{
+GetData(identifierName)
+}
+\arguments{
+  \item{identifierName}{a character string: the identifier's name, prefix included
+    (\code{"lib::Rate"}).}
+}
+\value{
+  For an identifier of dimension \eqn{n}, a data frame of one row per stored value, in the
+  engine's order, with \eqn{n + 1} columns: one per index position, named after its domain
+  set, holding labels (or integers for a set of integers), then the value column, named after
+  the identifier (after the range set for an element-valued identifier). For a scalar, a
+  numeric, integer or character vector of length 1.
+}
+\seealso{\code{\link{SetData}}}
+\examples{
+engine <- Sys.getenv("VORPA4R_ENGINE")
+if (nzchar(engine)) {
+  LoadVorpa(engine)
+  OpenProject(system.file("extdata", "transport.json", package = "vorpa4r"))
+  GetData("Distance")
+  GetData("Budget")
+  CloseProject()
+}
+}

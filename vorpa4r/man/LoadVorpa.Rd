@@ -1,0 +1,24 @@
+\name{LoadVorpa}
+\alias{LoadVorpa}
+\title{Load the Vorpa Engine Library}
+\description{
+  Loads the Vorpa engine library into the R process. A project that the package has open is
+  closed first.
+}
+\usage{
+LoadVorpa(path)
+}
+\arguments{
+  \item{path}{a character string: the path of the engine library (for example
+    \file{libvorpa3.so}), handed to the dynamic loader unchanged.}
+}
+\value{
+  \code{TRUE} when the library was loaded, otherwise \code{FALSE} (with a message on the
+  process's standard output).
+}
+\seealso{\code{\link{OpenProject}}, \code{\link{LoadVorpaAndOpenProject}}}
+\examples{
+LoadVorpa(file.path(tempdir(), "no-such-library.so"))  # FALSE
+engine <- Sys.getenv("VORPA4R_ENGINE")
+if (nzchar(engine)) LoadVorpa(engine)
+}
