@@ -1,6 +1,8 @@
 // Reading, writing and iterating values: order, defaults, storage kinds, checks of tuples
 // and element values, scalars.
 #include <algorithm>
+#include <map>
+#include <random>
 
 #include "EngineFixture.h"
 
@@ -35,6 +37,44 @@ TEST_F(ValuesTest, ValuesAssignedInAnyOrderIterateInAscendingTupleOrder) {
     std::sort(expected.begin(), expected.end(),
               [](const Row& a, const Row& b) { return a.tuple < b.tuple; });
     EXPECT_EQ(doubles(distance, 2), expected);
+}
+
+TEST_F(ValuesTest, WritesInRandomOrderAgreeWithAReferenceModel) {
+    // Few tuples and many writes: repeated tuples, defaults that remove entries, reads
+    // between batches of writes of every size.
+    const int distance = handle(L"Distance");
+    ASSERT_NE(VorpaIdentifierEmpty(distance), 0);
+    std::map<std::vector<int>, double> reference;
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> city(1, 4), batch(1, 40), kind(0, 9);
+    for (int round = 0; round < 200; ++round) {
+        const int writes = batch(random);
+        for (int w = 0; w < writes; ++w) {
+            int tuple[2] = {city(random), city(random)};
+            const double value = kind(random) < 3 ? 0.0 : static_cast<double>(round * 100 + w);
+            VorpaValueW record = number(value);
+            ASSERT_NE(VorpaValueAssignW(distance, tuple, &record), 0);
+            if (value == 0.0)
+                reference.erase({tuple[0], tuple[1]});
+            else
+                reference[{tuple[0], tuple[1]}] = value;
+        }
+        std::vector<Row> expected;
+        for (const auto& [tuple, value] : reference) expected.push_back({tuple, value});
+        if (round % 3 == 0) {
+            int card = 0;
+            ASSERT_NE(VorpaValueCard(distance, &card), 0);
+            ASSERT_EQ(card, static_cast<int>(reference.size())) << "round " << round;
+        } else if (round % 3 == 1) {
+            int tuple[2] = {city(random), city(random)};
+            VorpaValueW record{};
+            ASSERT_NE(VorpaValueRetrieveW(distance, tuple, &record), 0);
+            auto it = reference.find({tuple[0], tuple[1]});
+            ASSERT_EQ(record.Double, it == reference.end() ? 0.0 : it->second) << "round " << round;
+        } else {
+            ASSERT_EQ(doubles(distance, 2), expected) << "round " << round;
+        }
+    }
 }
 
 TEST_F(ValuesTest, IterationContinuesAfterTheLastYieldedTupleWhenValuesChange) {

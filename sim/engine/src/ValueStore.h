@@ -2,9 +2,11 @@
 #ifndef VORPA_SIM_VALUE_STORE_H
 #define VORPA_SIM_VALUE_STORE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vorpasim {
 
@@ -34,6 +36,11 @@ class TupleKey {
 };
 
 // T is double for every numeric and element-valued identifier, std::wstring for strings.
+//
+// Values live in a map in tuple order. Writes in ascending order go straight to its end;
+// writes out of order are collected and merged in one sorted pass before the next read,
+// so that a million values written in random order cost a sort instead of a million
+// cache-missing tree descents, and the map's nodes end up in memory in iteration order.
 template <class T>
 class ValueStore {
     using Map = std::map<std::string, T>;
@@ -53,13 +60,19 @@ class ValueStore {
         typename Map::const_iterator m_Next;
     };
 
-    size_t size() const { return m_Values.size(); }
+    size_t size() const {
+        settle();
+        return m_Values.size();
+    }
     void clear() {
         m_Values.clear();
+        // A large batch should not keep its memory once merged.
+        std::vector<Pending>().swap(m_Pending);
         ++m_Version;
     }
 
     const T* find(const std::string& key) const {
+        settle();
         auto it = m_Values.find(key);
         return it == m_Values.end() ? nullptr : &it->second;
     }
@@ -67,20 +80,19 @@ class ValueStore {
     // Stores value, or removes the entry when the value is the default.
     void assign(std::string key, T value, bool isDefault) {
         ++m_Version;
-        if (isDefault) {
-            m_Values.erase(key);
-            return;
+        if (m_Pending.empty()) {
+            if (!isDefault && (m_Values.empty() || m_Values.rbegin()->first < key)) {
+                m_Values.emplace_hint(m_Values.end(), std::move(key), std::move(value));
+                return;
+            }
+            if (isDefault && (m_Values.empty() || m_Values.rbegin()->first < key)) return;
         }
-        // Writers usually go in ascending order: then the end is the right place, in O(1).
-        if (m_Values.empty() || m_Values.rbegin()->first < key) {
-            m_Values.emplace_hint(m_Values.end(), std::move(key), std::move(value));
-            return;
-        }
-        m_Values.insert_or_assign(std::move(key), std::move(value));
+        m_Pending.push_back({std::move(key), std::move(value), isDefault});
     }
 
     // The entry after the cursor's, or null at the end.
     const typename Map::value_type* next(Cursor& cursor) const {
+        settle();
         typename Map::const_iterator it;
         if (!cursor.m_Started) {
             it = m_Values.begin();
@@ -89,24 +101,65 @@ class ValueStore {
         } else {
             it = m_Values.upper_bound(cursor.m_LastKey);
         }
+        cursor.m_Started = true;
+        cursor.m_Version = m_Version;
         if (it == m_Values.end()) {
-            cursor.m_Started = true;
-            cursor.m_Version = m_Version;
             cursor.m_Next = it;
             return nullptr;
         }
-        cursor.m_Started = true;
         cursor.m_LastKey = it->first;
-        cursor.m_Version = m_Version;
         cursor.m_Next = std::next(it);
         return &*it;
     }
 
-    const Map& entries() const { return m_Values; }
+    const Map& entries() const {
+        settle();
+        return m_Values;
+    }
 
   private:
-    Map m_Values;
-    uint64_t m_Version = 0;
+    struct Pending {
+        std::string key;
+        T value;
+        bool isDefault;
+    };
+
+    void settle() const {
+        if (m_Pending.empty()) return;
+        // Stable, so that of several writes to one tuple the last one wins.
+        std::stable_sort(m_Pending.begin(), m_Pending.end(),
+                         [](const Pending& a, const Pending& b) { return a.key < b.key; });
+        // Many writes: one walk along the map. Few: a descent for each.
+        const bool walk = m_Pending.size() * 32 >= m_Values.size();
+        auto position = m_Values.begin();
+        for (size_t i = 0; i < m_Pending.size(); ++i) {
+            if (i + 1 < m_Pending.size() && m_Pending[i + 1].key == m_Pending[i].key) continue;
+            Pending& write = m_Pending[i];
+            if (walk) {
+                while (position != m_Values.end() && position->first < write.key) ++position;
+            } else {
+                position = m_Values.lower_bound(write.key);
+            }
+            if (position != m_Values.end() && position->first == write.key) {
+                if (write.isDefault) {
+                    position = m_Values.erase(position);
+                } else {
+                    position->second = std::move(write.value);
+                    ++position;
+                }
+            } else if (!write.isDefault) {
+                // Inserted before `position`, which stays the next candidate.
+                m_Values.emplace_hint(position, std::move(write.key), std::move(write.value));
+            }
+        }
+        // A large batch should not keep its memory once merged.
+        std::vector<Pending>().swap(m_Pending);
+        ++m_Version;
+    }
+
+    mutable Map m_Values;
+    mutable std::vector<Pending> m_Pending;
+    mutable uint64_t m_Version = 0;
 };
 
 }  // namespace vorpasim
