@@ -9,7 +9,7 @@ ENGINE     := $(abspath $(BUILD))/libvorpa3.so
 # Debian packages the project builds, tests and benchmarks with.
 DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
-  r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench hyperfine
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench
 
 .PHONY: all deps build rpkg asan test test-cpp test-asan test-fuzz test-r check-r demo bench fuzz format clean
 

@@ -2,16 +2,17 @@
 # Whole processes side by side: the host starting R through the plug-in for a one-line
 # script (start, script, stop with the package's close call) against plain R doing the same
 # work. Target: the host at most 1.1 times the time of plain R.
+#
+# The two commands take turns, run after run, so that a machine busy with other work slows
+# both alike; the figures are medians of wall-clock and of CPU (user + system) time.
 # Usage: bench/r4vorpa/run.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
-runs=${2:-30}
+runs=${2:-25}
 export R_LIBS="$build/rlib${R_LIBS:+:$R_LIBS}"
 
-for tool in hyperfine Rscript; do
-  command -v "$tool" >/dev/null || { echo "r4vorpa bench: $tool is missing (make deps)"; exit 1; }
-done
+command -v Rscript >/dev/null || { echo "r4vorpa bench: Rscript is missing (make deps)"; exit 1; }
 for file in "$build/vorpa-host" "$build/libr4vorpa.so" "$build/libvorpa3.so"; do
   [[ -e $file ]] || { echo "r4vorpa bench: $file is not built"; exit 1; }
 done
@@ -23,21 +24,35 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo 'x <- 1' >"$work/one-line.R"
-host_command="'$build/vorpa-host' --project '$here/model.json' '$work/one-line.R'"
-plain_command="Rscript -e 'x <- 1; invisible(vorpa4r::CloseProject())'"
+# A real host knows its R home from its own settings; the simulated host would otherwise
+# spend a run of the `R` script on finding it, which is no part of the plug-in's work.
+r_home=$(R RHOME)
+host() { "$build/vorpa-host" --project "$here/model.json" --r-home "$r_home" "$work/one-line.R"; }
+plain() { Rscript -e 'x <- 1; invisible(vorpa4r::CloseProject())'; }
 
 # Both must succeed, or the figures compare failures.
-eval "$host_command" >/dev/null || { echo "r4vorpa bench: the host run fails"; exit 1; }
-eval "$plain_command" >/dev/null || { echo "r4vorpa bench: the plain R run fails"; exit 1; }
+host >/dev/null 2>&1 || { echo "r4vorpa bench: the host run fails"; host; exit 1; }
+plain >/dev/null 2>&1 || { echo "r4vorpa bench: the plain R run fails"; plain; exit 1; }
 
-hyperfine --style basic --warmup 3 --runs "$runs" --export-json "$work/times.json" \
-  -n "vorpa-host + plug-in" "$host_command" -n "Rscript" "$plain_command"
+TIMEFORMAT='%R %U %S'
+for ((i = 0; i < 3; i++)); do host >/dev/null 2>&1; plain >/dev/null 2>&1; done  # warm caches
+for ((i = 0; i < runs; i++)); do
+  { time host >/dev/null 2>&1; } 2>>"$work/host.times"
+  { time plain >/dev/null 2>&1; } 2>>"$work/plain.times"
+done
 
-# Ratio of the means, read with R itself (no JSON tool needed beyond what R has).
-Rscript -e '
-  lines <- readLines(commandArgs(TRUE)[1])
-  means <- as.numeric(sub(".*\"mean\": *([0-9.eE+-]+).*", "\\1", grep("\"mean\"", lines, value = TRUE)))
-  ratio <- means[1] / means[2]
-  cat(sprintf("r4vorpa: host %.1f ms, Rscript %.1f ms, ratio %.3f (target <= 1.1): %s\n",
-              1000 * means[1], 1000 * means[2], ratio, if (ratio <= 1.1) "met" else "NOT met"))
-' "$work/times.json"
+median() {  # column 1: wall, 2: CPU (user + system), in ms
+  awk -v c="$2" '{ print (c == 1 ? $1 : $2 + $3) * 1000 }' "$1" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+host_wall=$(median "$work/host.times" 1)
+plain_wall=$(median "$work/plain.times" 1)
+host_cpu=$(median "$work/host.times" 2)
+plain_cpu=$(median "$work/plain.times" 2)
+awk -v hw="$host_wall" -v pw="$plain_wall" -v hc="$host_cpu" -v pc="$plain_cpu" -v n="$runs" 'BEGIN {
+  printf "r4vorpa start-up, %d runs each, medians:\n", n
+  printf "  vorpa-host + plug-in: wall %6.0f ms, CPU %6.0f ms\n", hw, hc
+  printf "  Rscript:              wall %6.0f ms, CPU %6.0f ms\n", pw, pc
+  printf "  ratio host / Rscript: wall %.3f, CPU %.3f (target <= 1.1): %s\n", hw / pw, hc / pc,
+         (hw / pw <= 1.1 ? "met" : "NOT met")
+}'
