@@ -218,6 +218,7 @@ TEST_F(HostTest, MissingOrFaultyFilesEndTheRunWithStatus3) {
     const std::string broken =
         write("broken.json", "{ \"identifiers\": [\n  { \"name\": \"S\" \"kind\": \"set\" } ] }");
     const std::string script = write("ok.R", "hello");
+    const std::string latin1 = write("latin1.R", "cat('Z\xfcrich')");
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> mentions;

@@ -1,5 +1,7 @@
 // Reading project files (the faults they can have and how they are reported) and writing
 // the current data back.
+#include <cmath>
+
 #include "EngineFixture.h"
 
 namespace simtest {
@@ -203,6 +205,13 @@ TEST_F(ProjectFileContentTest, SavedDataReopensToTheSameProject) {
     value.String = text;
     ASSERT_NE(VorpaValueAssignW(handle(L"Motto"), nullptr, &value), 0);
 
+    // Numbers JSON cannot write, as R's missing values and infinities arrive.
+    for (auto [city, special] :
+         {std::pair{1, std::nan("")}, std::pair{2, HUGE_VAL}, std::pair{3, -HUGE_VAL}}) {
+        value = number(special);
+        ASSERT_NE(VorpaValueAssignW(handle(L"x"), &city, &value), 0);
+    }
+
     const std::string saved = m_File->sibling("saved.json");
     ASSERT_NE(VorpaSimProjectSaveW(std::wstring(saved.begin(), saved.end()).c_str()), 0)
         << lastError();
@@ -213,7 +222,7 @@ TEST_F(ProjectFileContentTest, SavedDataReopensToTheSameProject) {
             for (int e : elements(handle(set)))
                 parts.push_back(std::to_wstring(e) + L"=" + elementName(handle(set), e));
         for (const wchar_t* name :
-             {L"Distance", L"Stock", L"Nearest", L"Route", L"Budget", L"Label", L"Motto"}) {
+             {L"Distance", L"Stock", L"Nearest", L"Route", L"Budget", L"Label", L"Motto", L"x"}) {
             const int h = handle(name);
             int type = 0, dimension = 0, sliced = 0;
             VorpaAttributeType(h, &type);
@@ -230,7 +239,8 @@ TEST_F(ProjectFileContentTest, SavedDataReopensToTheSameProject) {
                 for (int i = 0; i < dimension; ++i) row += std::to_wstring(tuple[i]) + L",";
                 if (type == 32)
                     row += buffer;
-                else if (name == std::wstring(L"Budget") || name == std::wstring(L"Distance"))
+                else if (name == std::wstring(L"Budget") || name == std::wstring(L"Distance") ||
+                         name == std::wstring(L"x"))
                     row += std::to_wstring(v.Double);
                 else
                     row += std::to_wstring(v.Int);

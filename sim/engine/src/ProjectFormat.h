@@ -2,6 +2,7 @@
 #ifndef VORPA_SIM_PROJECT_FORMAT_H
 #define VORPA_SIM_PROJECT_FORMAT_H
 
+#include <limits>
 #include <string>
 
 #include "Identifier.h"
@@ -39,6 +40,18 @@ inline constexpr StorageName kStorageNames[] = {
     {"int", Storage::Int},
     {"binary", Storage::Binary},
     {"handle", Storage::Handle},
+};
+
+// JSON has no numbers for these; values that are not finite are written as these texts.
+struct SpecialNumber {
+    const char* text;
+    double value;
+};
+
+inline const SpecialNumber kSpecialNumbers[] = {
+    {"NaN", std::numeric_limits<double>::quiet_NaN()},
+    {"Inf", std::numeric_limits<double>::infinity()},
+    {"-Inf", -std::numeric_limits<double>::infinity()},
 };
 
 }  // namespace vorpasim

@@ -311,6 +311,10 @@ class ProjectReader {
     }
 
     static double numberOf(const Identifier& identifier, const Json& value) {
+        if (value.is_string() && identifier.storage() == Storage::Double) {
+            for (const SpecialNumber& special : kSpecialNumbers)
+                if (value.get<std::string>() == special.text) return special.value;
+        }
         if (!value.is_number()) fault(describe(value) + L" is not a number");
         const double number = value.get<double>();
         if (identifier.storage() == Storage::Double) return number;

@@ -1,6 +1,7 @@
 #include "ProjectWriter.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -41,8 +42,10 @@ Json names(const std::vector<Identifier*>& identifiers) {
 Json valueJson(const Identifier& identifier, double number) {
     if (identifier.valueKind() == ValueKind::Element)
         return labelJson(*identifier.range()->asElementSet(), static_cast<int>(number));
-    if (identifier.storage() == Storage::Double) return number;
-    return static_cast<long long>(number);
+    if (identifier.storage() != Storage::Double) return static_cast<long long>(number);
+    if (std::isnan(number)) return kSpecialNumbers[0].text;
+    if (std::isinf(number)) return number > 0 ? kSpecialNumbers[1].text : kSpecialNumbers[2].text;
+    return number;
 }
 
 // One line per data row keeps large files readable and diffable.
