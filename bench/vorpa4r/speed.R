@@ -13,8 +13,8 @@ frame <- function(rows) {
              Flow = runif(rows, 1, 1000))
 }
 
-# Best of five elapsed times: the least disturbed by other work on the machine.
-time <- function(expr, times = 5) {
+# Best of seven elapsed times: the least disturbed by other work on the machine.
+time <- function(expr, times = 7) {
   expr <- substitute(expr)
   env <- parent.frame()
   min(vapply(seq_len(times), function(i) {
@@ -40,7 +40,7 @@ for (rows in c(1e5, 1e6)) {
 results$`GetData/fread` <- results$GetData / results$fread
 results$`SetData/fwrite` <- results$SetData / results$fwrite
 cat(sprintf("data.table threads: %d\n", getDTthreads()))
-cat("Seconds (best of 5 runs):\n")
+cat("Seconds (best of 7 runs):\n")
 print(format(results, digits = 3), row.names = FALSE)
 cat(sprintf("Scaling 1e6/1e5: GetData %.1fx, SetData %.1fx, fread %.1fx, fwrite %.1fx\n",
             results$GetData[2] / results$GetData[1], results$SetData[2] / results$SetData[1],

@@ -111,16 +111,14 @@ SEXP Column<Rcpp::CharacterVector>::createSExpr() {
 void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
     prepare(dfObj, pos);
     SEXP charsxp = STRING_ELT(m_Converted, pos);
-    auto known = m_TextIdByString.find(charsxp);
-    int id;
-    if (known != m_TextIdByString.end()) {
-        id = known->second;
-    } else {
+    int id = m_TextIdByString.find(charsxp);
+    if (id == PointerIdTable::Missing) {
         id = static_cast<int>(m_Texts.size());
         m_Texts.push_back(charsxpToWide(charsxp));
-        m_TextIdByString.emplace(charsxp, id);
+        m_TextChars.push_back(m_Texts.back().c_str());
+        m_TextIdByString.insert(charsxp, id);
     }
-    dest.String = m_Texts[static_cast<size_t>(id)].c_str();
+    dest.String = m_TextChars[static_cast<size_t>(id)];
     dest.TextId = id;
     dest.TextSource = this;
 }

@@ -5,10 +5,10 @@
 
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "GrowingVector.h"
+#include "PointerIdTable.h"
 #include "Value.h"
 
 namespace R {
@@ -104,7 +104,8 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     // Writing: every distinct string of the data frame column converted to wide text once;
     // the texts stay where they are as long as the column lives, so cells may point at them.
     std::deque<std::wstring> m_Texts;
-    std::unordered_map<SEXP, int> m_TextIdByString;
+    std::vector<const wchar_t*> m_TextChars;  // by text id
+    PointerIdTable m_TextIdByString;
 };
 
 }  // namespace R
