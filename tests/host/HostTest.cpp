@@ -233,6 +233,7 @@ TEST_F(HostTest, MissingOrFaultyFilesEndTheRunWithStatus3) {
          {"does not export VorpaServerProjectOpenW"}},
         {{"--project", m_Project, "/tmp/no-such-dir/script.R"},
          {"script", "/tmp/no-such-dir/script.R"}},
+        {{"--project", m_Project, latin1}, {latin1, "not UTF-8"}},
         {{"--project", m_Project, "--plugin", "/tmp/no-such-dir/libr4vorpa.so", script},
          {"plug-in", "/tmp/no-such-dir/libr4vorpa.so"}},
         {{"--project", m_Project, "--plugin", ENGINE_PATH, script},
