@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The engine library exports exactly the functions its header declares, under the SONAME
+# that lets a plug-in find the host's copy by file name.
+# Usage: check-exports.sh LIBRARY HEADER
+set -euo pipefail
+library=$1
+header=$2
+declared=$(grep -oE '^VORPA_API [^(]*\b(Vorpa[A-Za-z0-9]+)\(' "$header" | grep -oE 'Vorpa[A-Za-z0-9]+\($' | tr -d '(' | sort)
+exported=$(nm -D --defined-only "$library" | awk '{print $3}' | sort)
+if [[ "$declared" != "$exported" ]]; then
+  echo "exported symbols differ from the header's declarations:"
+  diff <(echo "$declared") <(echo "$exported") || true
+  exit 1
+fi
+soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+[[ $soname == libvorpa3.so ]] || { echo "SONAME is '$soname', not libvorpa3.so"; exit 1; }
+echo "ok: $(echo "$declared" | wc -l) functions, SONAME $soname"
