@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "EngineError.h"
 #include "ProjectFormat.h"
@@ -298,16 +299,33 @@ class ProjectReader {
     }
 
     // The element of a label in set; labels of the integer root join it as they are met.
-    static int elementOf(ElementSet& set, const Json& label) {
+    // Big files repeat the same labels in every row, so each set's labels are looked up by
+    // their file text once.
+    int elementOf(ElementSet& set, const Json& label) {
+        if (set.isIntegerSet() && label.is_number_integer() && !set.isRoot()) {
+            auto element = integerValueToElement(label.get<long long>());
+            if (element && set.contains(*element)) return *element;
+        }
+        std::unordered_map<std::string, int>* known =
+            label.is_string() ? &m_KnownLabels[&set] : nullptr;
+        if (known != nullptr) {
+            auto it = known->find(label.get_ref<const std::string&>());
+            if (it != known->end()) return it->second;
+        }
         const std::wstring text = labelText(set, label);
+        int element = 0;
         if (set.isRoot() && set.isIntegerSet()) {
             if (!integerLabelToElement(text))
                 fault(L"label " + inQuotes(text) + L" is not an integer");
-            return set.addRecursive(text);
+            element = set.addRecursive(text);
+        } else {
+            auto found = set.find(text);
+            if (!found)
+                fault(inQuotes(text) + L" is not an element of set " + inQuotes(set.name()));
+            element = *found;
         }
-        auto element = set.find(text);
-        if (!element) fault(inQuotes(text) + L" is not an element of set " + inQuotes(set.name()));
-        return *element;
+        if (known != nullptr) known->emplace(label.get<std::string>(), element);
+        return element;
     }
 
     static double numberOf(const Identifier& identifier, const Json& value) {
@@ -366,6 +384,7 @@ class ProjectReader {
         }
         if (!data.is_array()) fault(L"\"data\" must be an array of rows");
         std::vector<int> tuple(dimension);
+        std::string previous;
         for (size_t row = 0; row < data.size(); ++row) {
             try {
                 const Json& cells = data[row];
@@ -375,9 +394,12 @@ class ProjectReader {
                 for (int i = 0; i < dimension; ++i)
                     tuple[i] = elementOf(*identifier.domain()[i]->asElementSet(), cells[i]);
                 std::string key = TupleKey::pack(tuple.data(), dimension);
-                // A repeated row of a default value goes unnoticed, which changes nothing.
-                if (identifier.numbers().find(key) || identifier.texts().find(key))
+                // Rows in ascending order cannot repeat one; a repeated row of a default value
+                // goes unnoticed, which changes nothing.
+                if (row > 0 && !(previous < key) &&
+                    (identifier.numbers().find(key) || identifier.texts().find(key)))
                     fault(L"the same labels as an earlier row");
+                previous = key;
                 storeValue(identifier, std::move(key), cells[dimension]);
             } catch (const DeclarationFault& f) {
                 fault(L"data row " + std::to_wstring(row + 1) + L": " + f.message);
@@ -391,6 +413,7 @@ class ProjectReader {
     std::unique_ptr<Project> m_Project;
     std::vector<Declaration> m_Declarations;
     std::set<const Identifier*> m_Resolving;
+    std::unordered_map<const ElementSet*, std::unordered_map<std::string, int>> m_KnownLabels;
 };
 
 }  // namespace
