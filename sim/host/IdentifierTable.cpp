@@ -8,6 +8,7 @@
 
 #include "HostError.h"
 #include "Text.h"
+#include "TextTable.h"
 
 namespace vorpahost {
 namespace {
@@ -24,44 +25,6 @@ enum TypeCode : int {
     kElementVariable = 70,
 };
 constexpr int kStorageDouble = 1;
-
-class TextTable {
-  public:
-    explicit TextTable(std::vector<std::wstring> titles, std::vector<bool> rightAligned)
-        : m_Titles(std::move(titles)), m_RightAligned(std::move(rightAligned)) {}
-
-    void add(std::vector<std::wstring> row) { m_Rows.push_back(std::move(row)); }
-    size_t rows() const { return m_Rows.size(); }
-
-    void print(std::ostream& out) const {
-        std::vector<size_t> widths;
-        for (const auto& title : m_Titles) widths.push_back(title.size());
-        for (const auto& row : m_Rows)
-            for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-        printRow(out, m_Titles, widths);
-        std::vector<std::wstring> rules;
-        for (size_t width : widths) rules.emplace_back(width, L'-');
-        printRow(out, rules, widths);
-        for (const auto& row : m_Rows) printRow(out, row, widths);
-    }
-
-  private:
-    void printRow(std::ostream& out, const std::vector<std::wstring>& row,
-                  const std::vector<size_t>& widths) const {
-        std::wstring line;
-        for (size_t c = 0; c < row.size(); ++c) {
-            const std::wstring padding(widths[c] - row[c].size(), L' ');
-            if (c > 0) line += L"  ";
-            line += m_RightAligned[c] ? padding + row[c] : row[c] + padding;
-        }
-        while (!line.empty() && line.back() == L' ') line.pop_back();
-        out << vorpasim::toUtf8(line) << '\n';
-    }
-
-    std::vector<std::wstring> m_Titles;
-    std::vector<bool> m_RightAligned;
-    std::vector<std::vector<std::wstring>> m_Rows;
-};
 
 class IdentifierReader {
   public:
