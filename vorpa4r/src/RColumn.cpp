@@ -15,8 +15,12 @@ std::string ColumnCommon<V>::columnDescription(Rcpp::DataFrame& dfObj) const {
     SEXP names = Rf_getAttrib(dfObj, R_NamesSymbol);
     if (TYPEOF(names) == STRSXP && m_Id < Rf_xlength(names) &&
         STRING_ELT(names, m_Id) != NA_STRING) {
-        const char* dfName = Rf_translateCharUTF8(STRING_ELT(names, m_Id));
-        if (*dfName) name = dfName;
+        try {
+            const std::string dfName = charsxpToUtf8(STRING_ELT(names, m_Id));
+            if (!dfName.empty()) name = dfName;
+        } catch (const std::runtime_error&) {
+            // A name that cannot be read leaves the identifier's column name in the message.
+        }
     }
     return "column " + std::to_string(m_Id + 1) + " ('" + name + "')";
 }

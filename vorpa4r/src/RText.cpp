@@ -4,14 +4,35 @@
 
 namespace R {
 
-std::wstring charsxpToWide(SEXP charsxp) {
-    if (charsxp == NA_STRING) return L"NA";
-    if (Rf_getCharCE(charsxp) == CE_BYTES)
+namespace {
+bool isAscii(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
+std::string charsxpToUtf8(SEXP charsxp) {
+    if (charsxp == NA_STRING) return "NA";
+    const char* text = CHAR(charsxp);
+    const size_t length = static_cast<size_t>(LENGTH(charsxp));
+    const cetype_t encoding = Rf_getCharCE(charsxp);
+    if (encoding == CE_UTF8 || isAscii(text, length)) return std::string(text, length);
+    if (encoding == CE_BYTES)
         throw std::runtime_error("a string declared as \"bytes\" has no text encoding to read");
-    // Declared UTF-8 and ASCII strings, and native ones in a UTF-8 locale, come back as they
-    // are; others are translated by R from their declared encoding.
-    const char* utf8 = Rf_translateCharUTF8(charsxp);
-    return Vorpa::utf8ToWide(utf8, std::strlen(utf8));
+    // R translates from the declared encoding (latin1, or the native one); should it fail,
+    // its error becomes a C++ exception here instead of a jump across this frame.
+    const char* utf8 = nullptr;
+    Rcpp::unwindProtect([&] {
+        utf8 = Rf_translateCharUTF8(charsxp);
+        return R_NilValue;
+    });
+    return std::string(utf8);
+}
+
+std::wstring charsxpToWide(SEXP charsxp) {
+    const std::string utf8 = charsxpToUtf8(charsxp);
+    return Vorpa::utf8ToWide(utf8.data(), utf8.size());
 }
 
 SEXP utf8ToCharsxp(const std::string& text) {

@@ -9,8 +9,10 @@
 
 namespace R {
 
-// The text of a CHARSXP; a missing value reads as the two letters NA.
+// The text of a CHARSXP, read by its declared encoding; a missing value reads as the two
+// letters NA.
 std::wstring charsxpToWide(SEXP charsxp);
+std::string charsxpToUtf8(SEXP charsxp);
 // A UTF-8 CHARSXP, unprotected.
 SEXP wideToCharsxp(const wchar_t* text, size_t length);
 SEXP wideToCharsxp(const std::wstring& text);
