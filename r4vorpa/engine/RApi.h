@@ -28,6 +28,8 @@ using Variable = SEXP*;
 using ToplevelExec = int (*)(void (*)(void*), void*);
 using SetupMainloop = void (*)();
 using CleanTempDir = void (*)();
+using CleanUpHook = void (*)(int, int, int);
+using Error = void (*)(const char*, ...);
 }  // namespace rtypes
 
 // The fourteen required names, in the order in which they are resolved. The last two are R
@@ -56,6 +58,8 @@ using CleanTempDir = void (*)();
     X(setup_Rmainloop, rtypes::SetupMainloop) \
     X(R_Interactive, int*)                    \
     X(R_CleanTempDir, rtypes::CleanTempDir)   \
+    X(ptr_R_CleanUp, rtypes::CleanUpHook*)    \
+    X(Rf_error, rtypes::Error)                \
     X(R_SignalHandlers, int*)                 \
     X(R_CStackStart, std::uintptr_t*)         \
     X(R_CStackLimit, std::uintptr_t*)         \

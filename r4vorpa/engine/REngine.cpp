@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/LocaleText.h"
+#include "engine/QuitGuard.h"
 #include "engine/RApi.h"
 #include "engine/ThreadStackScope.h"
 
@@ -149,6 +150,7 @@ void REngine::initialize(const wchar_t* rHome) {
         startR(*api);
         removeTempDirAtExit(*api);
     }
+    guardAgainstQuit(*api);
     m_Api = std::move(api);
     if (!startsR) return;
     // Scripts run outside R's read-eval loop, which is where R prints deferred warnings: they

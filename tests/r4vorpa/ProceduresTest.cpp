@@ -114,6 +114,12 @@ TEST(ProceduresReloaded, RStartsAgainAfterThePluginWasUnloaded) {
     Plugin plugin;
     plugin.initialize(realHome.c_str());
     plugin.executeScript(L"if (first != 1) stop('R was not kept')");
+    EXPECT_TRUE(engine.take().empty());
+    // The first load's guard against quit() went with it; this load guards R again.
+    plugin.executeScript(L"q(save = 'no')");
+    const std::vector<RaisedError> errors = engine.take();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find(L"R cannot quit inside the host"), std::wstring::npos);
     plugin.terminate();
     expectNothingButTheCloseScript(engine.take());
 }

@@ -92,6 +92,14 @@ TEST_F(RealR, ALaterEngineUsesTheRunningRAndItsGlobalEnvironment) {
     EXPECT_EQ(ask(L"kept"), "43");
 }
 
+TEST_F(RealR, QuitStopsTheScriptButNotTheProcess) {
+    for (const wchar_t* script : {L"left <- 1; q(save = 'no'); left <- 2", L"quit(status = 3)"}) {
+        const std::string failure = failureOf([&] { engine.executeScript(script); });
+        EXPECT_NE(failure.find("R cannot quit inside the host"), std::string::npos) << failure;
+    }
+    EXPECT_EQ(ask(L"left"), "1");
+}
+
 TEST_F(RealR, InfiniteRecursionIsAnRErrorNotACrash) {
     const std::string failure =
         failureOf([&] { engine.executeScript(L"f <- function(n) f(n + 1); f(1)"); });

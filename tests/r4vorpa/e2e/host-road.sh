@@ -61,6 +61,19 @@ parse-error)
   expect_out '^R still runs$'
   ! grep -q 'never printed' "$work/out" || fail "an unparsable script was evaluated"
   ;;
+quit)
+  # A script written for Rscript may end with q(): inside the host that stops the script
+  # with an error instead of ending the host and the model with it.
+  script ends.R 'cat("before quit\n"); q(save = "no"); cat("after quit\n")'
+  script next.R 'cat("next script runs\n")'
+  host "$work/ends.R" "$work/next.R"
+  expect_status 1
+  expect_out '^before quit$'
+  expect_err 'error raised in R_executeScript \(severity 1\): R_tryEval: Error in q\(save = "no"\)'
+  expect_err 'R cannot quit inside the host'
+  expect_out '^next script runs$'
+  ! grep -q 'after quit' "$work/out" || fail "the script went on after q()"
+  ;;
 bad-r-home)
   script any.R 'cat("never printed\n")'
   host --r-home "$work/no-r" "$work/any.R"
