@@ -33,6 +33,7 @@ test_that("GetData reads scalars as vectors of length 1", {
   expect_identical(GetData("Count"), 7L)
   expect_identical(GetData("Slogan"), "Vorpa für alle")
   expect_identical(GetData("Unset"), 0)
+  expect_identical(GetData("Capital"), "Paris")
   CloseProject()
 })
 

@@ -100,6 +100,11 @@ test_that("scalars are written from the first row of the first column", {
   expect_identical(GetData("Slogan"), "abc")
   SetData(factor("def"), "Slogan", 1)
   expect_identical(GetData("Slogan"), "def")
+  SetData("Zürich", "Capital", 0)
+  expect_identical(GetData("Capital"), "Zürich")
+  # The range set of a scalar is no domain set: mode 1 does not add to it.
+  expect_error(SetData("Oslo", "Capital", 1),
+               "Couldn't find set element with label Oslo in Set Cities", fixed = TRUE)
   expect_error(SetData(list(1, 2), "Budget", 0),
                "Writing to a scalar identifier requires 1 data frame dimension/column", fixed = TRUE)
   expect_identical(GetData("Budget"), 8)
