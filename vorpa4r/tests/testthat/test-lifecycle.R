@@ -92,3 +92,15 @@ test_that("errors reach R as conditions of the exception's class", {
   expect_equal(class(condition), c("std::logic_error", "C++Error", "error", "condition"))
   CloseProject()
 })
+
+test_that("the entry points answer under their published symbol names", {
+  skip_without_engine()
+  call <- function(name, ...) .Call(paste0("vorpa4r_", name), ..., PACKAGE = "vorpa4r")
+  expect_true(call("LoadVorpa", engine_path()))
+  expect_true(call("OpenProject", fixture()))
+  expect_identical(call("GetData", "Budget"), 3.5)
+  expect_null(call("SetData", 6, "Budget", 0L))
+  expect_identical(GetData("Budget"), 6)
+  expect_true(call("CloseProject"))
+  expect_false(call("CloseProject"))
+})
