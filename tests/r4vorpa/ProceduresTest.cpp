@@ -114,7 +114,7 @@ TEST(ProceduresReloaded, RStartsAgainAfterThePluginWasUnloaded) {
     Plugin plugin;
     plugin.initialize(realHome.c_str());
     plugin.executeScript(L"if (first != 1) stop('R was not kept')");
-    EXPECT_TRUE(engine.take().empty());
+    expectNothingButTheCloseScript(engine.take());
     // The first load's guard against quit() went with it; this load guards R again.
     plugin.executeScript(L"q(save = 'no')");
     const std::vector<RaisedError> errors = engine.take();
