@@ -1,5 +1,6 @@
 #include "MultiDimIdentifier.h"
 
+#include <cwchar>
 #include <stdexcept>
 
 #include "EngineText.h"
@@ -157,7 +158,8 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
     const size_t rows = itemsInColumn > 0 ? static_cast<size_t>(itemsInColumn) : 0;
     std::vector<int> tuples;
     tuples.reserve(rows * n);
-    std::vector<VorpaValueW> values(rows);
+    std::vector<CompactValue> values;
+    values.reserve(rows);
     std::vector<Value> row(wt.size());
     std::vector<IValueConvertor*> convertors;
     for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
@@ -165,9 +167,11 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
     for (size_t r = 0; r < rows; ++r) {
         wt.getRow(static_cast<int>(r), row);
         for (size_t i = 0; i < n; ++i) convertors[i]->assignVorpaIndex(row[i], tuples);
-        values[r].Length = TransferCapacity;
-        values[r].String = nullptr;
-        valueConvertor->assignVorpaValue(row[n], values[r]);
+        VorpaValueW value;
+        value.Length = TransferCapacity;
+        value.String = nullptr;
+        valueConvertor->assignVorpaValue(row[n], value);
+        values.push_back(pack(value));
     }
 
     // The engine may still refuse a value (a binary parameter given 2, say); the values
@@ -176,7 +180,7 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
     if (!m_API->IdentifierEmpty(m_Handle))
         throw VorpaException("MultiDimIdentifier::loadFrom::IdentifierEmpty", m_API);
     for (size_t r = 0; r < rows; ++r) {
-        VorpaValueW value = values[r];
+        VorpaValueW value = unpack(values[r]);
         if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
             VorpaException error("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
             restore(old);
@@ -184,6 +188,37 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
         }
     }
     return true;
+}
+
+MultiDimIdentifier::CompactValue MultiDimIdentifier::pack(const VorpaValueW& value) const {
+    CompactValue compact;
+    switch (m_StorageType) {
+        case STRING:
+            compact.String = value.String;
+            break;
+        case DOUBLE:
+            compact.Double = value.Double;
+            break;
+        default:
+            compact.Int = value.Int;
+    }
+    return compact;
+}
+
+VorpaValueW MultiDimIdentifier::unpack(CompactValue compact) const {
+    VorpaValueW value;
+    switch (m_StorageType) {
+        case STRING:
+            value.String = const_cast<wchar_t*>(compact.String);
+            value.Length = static_cast<int>(std::wcslen(compact.String));
+            break;
+        case DOUBLE:
+            value.Double = compact.Double;
+            break;
+        default:
+            value.Int = compact.Int;
+    }
+    return value;
 }
 
 MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
@@ -210,10 +245,9 @@ MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
                 completeText(tuple.data(), value, TransferCapacity, longText);
             snapshot.texts.emplace_back(value.String);
             value.String = const_cast<wchar_t*>(snapshot.texts.back().c_str());
-            value.Length = static_cast<int>(snapshot.texts.back().size());
         }
         snapshot.tuples.insert(snapshot.tuples.end(), tuple.begin(), tuple.end());
-        snapshot.values.push_back(value);
+        snapshot.values.push_back(pack(value));
     }
     return snapshot;
 }
@@ -222,7 +256,7 @@ void MultiDimIdentifier::restore(const Snapshot& snapshot) {
     const size_t n = getDimension();
     m_API->IdentifierEmpty(m_Handle);
     for (size_t r = 0; r < snapshot.values.size(); ++r) {
-        VorpaValueW value = snapshot.values[r];
+        VorpaValueW value = unpack(snapshot.values[r]);
         m_API->ValueAssignW(m_Handle, const_cast<int*>(&snapshot.tuples[r * n]), &value);
     }
 }

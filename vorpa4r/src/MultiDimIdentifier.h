@@ -33,10 +33,20 @@ class MultiDimIdentifier : public BaseIdentifier {
     bool loadScalarFrom(IValue& scalarValue);
 
   private:
+    // A value held for a later engine call, in half the record's size: which member is
+    // meant follows from the storage type.
+    union CompactValue {
+        double Double;
+        int Int;
+        const wchar_t* String;
+    };
+    CompactValue pack(const VorpaValueW& value) const;
+    VorpaValueW unpack(CompactValue value) const;
+
     // All stored values of the identifier, kept to put them back after a failed write.
     struct Snapshot {
         std::vector<int> tuples;
-        std::vector<VorpaValueW> values;
+        std::vector<CompactValue> values;
         std::deque<std::wstring> texts;
     };
 
