@@ -171,23 +171,25 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
         value.Length = TransferCapacity;
         value.String = nullptr;
         valueConvertor->assignVorpaValue(row[n], value);
+        if (m_BinaryValues) checkBinary(value.Int, r);
         values.push_back(pack(value));
     }
 
-    // The engine may still refuse a value (a binary parameter given 2, say); the values
-    // it held are then put back.
-    const Snapshot old = takeSnapshot();
     if (!m_API->IdentifierEmpty(m_Handle))
         throw VorpaException("MultiDimIdentifier::loadFrom::IdentifierEmpty", m_API);
     for (size_t r = 0; r < rows; ++r) {
         VorpaValueW value = unpack(values[r]);
-        if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
-            VorpaException error("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
-            restore(old);
-            throw error;
-        }
+        if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value))
+            throw VorpaException("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
     }
     return true;
+}
+
+void MultiDimIdentifier::checkBinary(int value, size_t row) const {
+    if (value != 0 && value != 1)
+        throw VorpaException("Value " + std::to_string(value) + " at row " +
+                             std::to_string(row + 1) + " does not fit binary identifier " +
+                             toNarrowText(m_IdentifierName) + ", which takes 0 or 1");
 }
 
 MultiDimIdentifier::CompactValue MultiDimIdentifier::pack(const VorpaValueW& value) const {
@@ -221,46 +223,6 @@ VorpaValueW MultiDimIdentifier::unpack(CompactValue compact) const {
     return value;
 }
 
-MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
-    const size_t n = getDimension();
-    Snapshot snapshot;
-    if (!m_API->ValueResetHandle(m_Handle))
-        throw VorpaException("MultiDimIdentifier::takeSnapshot", m_API);
-    int stored = 0;
-    if (m_API->ValueCard(m_Handle, &stored) && stored > 0) {
-        snapshot.tuples.reserve(static_cast<size_t>(stored) * n);
-        snapshot.values.reserve(static_cast<size_t>(stored));
-    }
-    static wchar_t buffer[TransferCapacity];
-    std::vector<wchar_t> longText;
-    std::vector<int> tuple(n, 0);
-    const bool textValues = m_StorageType == STRING;
-    VorpaValueW value;
-    for (;;) {
-        value.Length = TransferCapacity;
-        value.String = buffer;
-        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
-        if (textValues) {
-            if (value.Length > TransferCapacity)
-                completeText(tuple.data(), value, TransferCapacity, longText);
-            snapshot.texts.emplace_back(value.String);
-            value.String = const_cast<wchar_t*>(snapshot.texts.back().c_str());
-        }
-        snapshot.tuples.insert(snapshot.tuples.end(), tuple.begin(), tuple.end());
-        snapshot.values.push_back(pack(value));
-    }
-    return snapshot;
-}
-
-void MultiDimIdentifier::restore(const Snapshot& snapshot) {
-    const size_t n = getDimension();
-    m_API->IdentifierEmpty(m_Handle);
-    for (size_t r = 0; r < snapshot.values.size(); ++r) {
-        VorpaValueW value = unpack(snapshot.values[r]);
-        m_API->ValueAssignW(m_Handle, const_cast<int*>(&snapshot.tuples[r * n]), &value);
-    }
-}
-
 bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {
     VorpaValueW value;
     value.Length = TransferCapacity;
@@ -269,6 +231,7 @@ bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {
     scalarValue.setupValueType(m_Value->getType());
     scalarValue.getValue(cell);
     m_Value->getConvertor()->assignVorpaValue(cell, value);
+    if (m_BinaryValues) checkBinary(value.Int, 0);
     if (!m_API->ValueAssignW(m_Handle, nullptr, &value))
         throw VorpaException("MultiDimIdentifier::loadScalarFrom", m_API);
     return true;

@@ -1,7 +1,6 @@
 #ifndef VORPA4R_MULTIDIMIDENTIFIER_H
 #define VORPA4R_MULTIDIMIDENTIFIER_H
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +26,9 @@ class MultiDimIdentifier : public BaseIdentifier {
 
     size_t getDimension() const { return m_Domain.size(); }
     void setModeForNewElements(int mode);
+    // The engine stores the values as binary: only 0 and 1 are written. Checked with the
+    // rest of the input, before the identifier is emptied.
+    void requireBinaryValues() { m_BinaryValues = true; }
     void storeTo(IReadTable& dt);
     bool loadFrom(R::IWriteTable& wt);
     bool storeScalarTo(IValue& scalarValue);
@@ -43,16 +45,8 @@ class MultiDimIdentifier : public BaseIdentifier {
     CompactValue pack(const VorpaValueW& value) const;
     VorpaValueW unpack(CompactValue value) const;
 
-    // All stored values of the identifier, kept to put them back after a failed write.
-    struct Snapshot {
-        std::vector<int> tuples;
-        std::vector<CompactValue> values;
-        std::deque<std::wstring> texts;
-    };
-
     void setupColumns();
-    Snapshot takeSnapshot();
-    void restore(const Snapshot& snapshot);
+    void checkBinary(int value, size_t row) const;
     void setupTableColumns(IDataTable* dt);
     // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
     void completeText(int* tuple, VorpaValueW& value, int capacity, std::vector<wchar_t>& buffer);
@@ -63,6 +57,7 @@ class MultiDimIdentifier : public BaseIdentifier {
     std::vector<std::unique_ptr<ColumnBase>> m_Columns;
     std::unique_ptr<ColumnBase> m_Value;
     int modeForUnknownElements = 0;
+    bool m_BinaryValues = false;
 };
 
 }  // namespace Vorpa

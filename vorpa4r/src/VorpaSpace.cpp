@@ -172,11 +172,15 @@ std::shared_ptr<MultiDimIdentifier> VorpaSpace::createMultiDimIdentifier(std::ws
 
     MultiDimIdentifier::StorageType storageType;
     std::shared_ptr<SetIdentifier> range;
+    bool binary = false;
     switch (getAttributeType(idHandle.get())) {
         case PARAMETER_NUMERICS:
-        case VARIABLE:
+        case VARIABLE: {
             storageType = getStorageDataType(idHandle.get());
+            int storage = -1;
+            binary = m_API->AttributeStorage(idHandle.get(), &storage) && storage == STORAGE_BINARY;
             break;
+        }
         case PARAMETER_ELEMENTS:
         case ELEMENT_VARIABLE: {
             storageType = MultiDimIdentifier::ELEMENT;
@@ -211,6 +215,7 @@ std::shared_ptr<MultiDimIdentifier> VorpaSpace::createMultiDimIdentifier(std::ws
         std::make_shared<MultiDimIdentifier>(identifierName, identifierPrefix, m_API,
                                              idHandle.get(), declarationDomain, storageType, range);
     idHandle.adopt();
+    if (binary) identifier->requireBinaryValues();
     // Released when the call that asked for it ends; one handle per call would otherwise
     // pile up in the engine.
     identifier->setProjectIsClosed(false);

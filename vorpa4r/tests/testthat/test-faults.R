@@ -8,11 +8,11 @@ test_that("a failed write leaves the identifier exactly as it was", {
   expect_error(SetData(rows, "Distance", 0),
                "Couldn't find set element with label Atlantis in Set Cities", fixed = TRUE)
   expect_identical(GetData("Distance"), before)
-  # A value the engine itself refuses (a binary parameter given 2) after the input was
-  # translated: the old values are put back.
+  # A value that a binary parameter cannot take is found with the rest of the input.
   open_before <- GetData("Open")
   expect_error(SetData(data.frame(Cities = c("Paris", "Amsterdam"), Open = c(1L, 2L)), "Open", 0),
-               "^vorpaerror [0-9]+: ")
+               "Value 2 at row 2 does not fit binary identifier Open, which takes 0 or 1",
+               fixed = TRUE)
   expect_identical(GetData("Open"), open_before)
   # A range element missing from the range set.
   nearest <- GetData("Nearest")
