@@ -152,14 +152,20 @@ TEST(ProjectFilesTest, FaultyFilesFailToOpenWithAMessageThatSaysWhereAndWhat) {
     }
 }
 
-TEST(ProjectFilesTest, MissingFileNamesTheFileAndTheReason) {
-    int project = 0;
-    ASSERT_EQ(VorpaServerProjectOpenW(L"/tmp/no-such-dir/model.json", &project), 0);
-    wchar_t message[512];
-    int code = 0;
-    VorpaAPILastErrorW(&code, message);
-    EXPECT_NE(std::wstring(message).find(L"/tmp/no-such-dir/model.json"), std::wstring::npos);
-    EXPECT_NE(std::wstring(message).find(L"No such file"), std::wstring::npos);
+TEST(ProjectFilesTest, UnreadableFilesNameTheFileAndTheReason) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"/tmp/no-such-dir/model.json", L"No such file"},
+        {L"/tmp", L"Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        int project = 0;
+        ASSERT_EQ(VorpaServerProjectOpenW(path, &project), 0);
+        wchar_t message[512];
+        int code = 0;
+        VorpaAPILastErrorW(&code, message);
+        EXPECT_NE(std::wstring(message).find(path), std::wstring::npos);
+        EXPECT_NE(std::wstring(message).find(reason), std::wstring::npos);
+    }
 }
 
 class ProjectFileContentTest : public EngineTest {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -95,6 +96,8 @@ class ProjectReader {
             const int error = errno;
             fail(L"cannot open: " + wide(std::strerror(error)));
         }
+        std::error_code ignored;
+        if (std::filesystem::is_directory(file, ignored)) fail(L"cannot open: Is a directory");
         std::ostringstream content;
         content << in.rdbuf();
         if (in.bad()) fail(L"cannot read");
