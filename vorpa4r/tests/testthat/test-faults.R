@@ -115,3 +115,25 @@ test_that("repeated reads and writes do not leak engine handles", {
   expect_lte(live_handles(), start)
   CloseProject()
 })
+
+test_that("a large table round-trips exactly", {
+  skip_without_engine()
+  labels <- function(prefix, n) sprintf('"%s%03d"', prefix, seq_len(n))
+  project <- write_project(c(
+    sprintf('{ "name": "A", "kind": "set", "elements": [%s] }', paste(labels("a", 200), collapse = ",")),
+    sprintf('{ "name": "B", "kind": "set", "elements": [%s] }', paste(labels("b", 250), collapse = ",")),
+    '{ "name": "X", "kind": "parameter", "index": ["A", "B"] }',
+    '{ "name": "T", "kind": "parameter", "values": "string", "index": ["A", "B"] }'))
+  open_model(project)
+  set.seed(3)
+  frame <- data.frame(A = rep(sprintf("a%03d", 1:200), each = 250),
+                      B = rep(sprintf("b%03d", 1:250), 200), X = runif(50000, 1, 2))
+  SetData(frame, "X", 0)
+  expect_identical(GetData("X"), frame)
+  texts <- transform(frame[seq(1, 50000, by = 7), ], X = sprintf("text %.6f", X))
+  names(texts)[3] <- "T"
+  rownames(texts) <- NULL
+  SetData(texts, "T", 0)
+  expect_identical(GetData("T"), texts)
+  CloseProject()
+})
