@@ -6,7 +6,7 @@ namespace vorpahost {
 
 std::string hostUsage() {
     return R"(Usage: vorpa-host --project FILE [--engine LIB] [--plugin LIB] [--r-home DIR]
-                  [--display NAME]... [--save FILE] [SCRIPT.R]...
+                  [--display NAME]... [--save FILE] [SCRIPT.R | --restart]...
 
 Plays the host running a model: loads the engine library, opens the project, and, when
 scripts are given, loads the plug-in, calls R_initialize with the R home, R_executeScript
@@ -20,6 +20,8 @@ Options:
   --r-home DIR     the R home given to R_initialize (default: $R_HOME, else `R RHOME`)
   --display NAME   print identifier NAME as a table after the scripts; repeatable
   --save FILE      write the project's current data to FILE in the project format
+  --restart        between two scripts: call R_terminate and then R_initialize again, as a
+                   model does that stops R and starts it anew
   --help           show this text
 
 Errors raised in the model are printed on stderr with their location.
@@ -46,6 +48,10 @@ HostOptions parseHostOptions(int argc, const char* const* argv) {
         }
         if (argument == "--") {
             optionsEnded = true;
+            continue;
+        }
+        if (argument == "--restart") {
+            options.restartsBefore.push_back(options.scripts.size());
             continue;
         }
         if (argument == "--help" || argument == "-h") {

@@ -17,6 +17,8 @@ struct HostOptions {
     std::vector<std::string> displays;
     std::optional<std::string> save;
     std::vector<std::string> scripts;
+    // Indices into scripts before which the model stops R and starts it again.
+    std::vector<size_t> restartsBefore;
 };
 
 // Throws HostError(kExitUsage) for a command line it cannot use.

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 #include <iostream>
@@ -83,7 +84,14 @@ int runScripts(const EngineApi& api, const HostOptions& options,
     int raised = 0;
     plugin.R_initialize(rHome.c_str());
     raised += reportRaisedErrors(api);
-    for (const Script& script : scripts) {
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        const Script& script = scripts[i];
+        if (std::count(options.restartsBefore.begin(), options.restartsBefore.end(), i) > 0) {
+            plugin.R_terminate();
+            raised += reportRaisedErrors(api);
+            plugin.R_initialize(rHome.c_str());
+            raised += reportRaisedErrors(api);
+        }
         std::cout.flush();
         plugin.R_executeScript(script.text.c_str());
         std::cout.flush();

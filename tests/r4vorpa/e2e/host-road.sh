@@ -113,6 +113,20 @@ cat("total output", sum(output$Output), "\n")'
   expect_out '^Porto +0\.166'
   grep -q '"Share"' "$work/saved.json" || fail "the saved project lacks Share"
   ;;
+restart)
+  # A model that stops R and starts it again: the process keeps the R it started, the second
+  # session sees the first one's global environment, and both close scripts run cleanly.
+  need_package
+  script first.R 'x <- 41; d <- vorpa4r::GetData("Output"); cat("first session rows", nrow(d), "\n")'
+  script second.R 'cat("second session x =", x + 1, "\n")
+vorpa4r::SetData(data.frame(Plants = "Lyon", Share = 1), "Share", 0)'
+  host --display Share "$work/first.R" --restart "$work/second.R"
+  expect_status 0
+  expect_no_err 'error raised'
+  expect_out '^first session rows 3 $'
+  expect_out '^second session x = 42 $'
+  expect_out '^Lyon +1$'
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2
