@@ -5,6 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 RLIB       := $(abspath $(BUILD))/rlib
 ENGINE     := $(abspath $(BUILD))/libvorpa3.so
+RPKG_SRC   := $(abspath $(BUILD))/rpkg-src/vorpa4r
 
 # Debian packages the project builds, tests and benchmarks with.
 DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
@@ -28,10 +29,14 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory rpkg
 
-# The R package is built with R's own tools, outside CMake, into build/rlib.
+# The R package is built with R's own tools, outside CMake, into build/rlib. It is built from
+# a copy in the build directory: R compiles inside the package's src/, and two build trees
+# compiling in one source folder would overwrite each other's objects.
 rpkg:
 	@if [ -f vorpa4r/DESCRIPTION ]; then \
-	  mkdir -p $(RLIB) && R CMD INSTALL --no-test-load --library=$(RLIB) vorpa4r >$(BUILD)/rpkg-install.log 2>&1 \
+	  rm -rf $(RPKG_SRC) && mkdir -p $(RLIB) $(RPKG_SRC) && \
+	  tar -C vorpa4r --exclude='*.o' --exclude='*.so' -cf - . | tar -C $(RPKG_SRC) -xf - && \
+	  R CMD INSTALL --library=$(RLIB) $(RPKG_SRC) >$(BUILD)/rpkg-install.log 2>&1 \
 	  || { cat $(BUILD)/rpkg-install.log; exit 1; }; \
 	fi
 
@@ -60,7 +65,7 @@ test-r:
 check-r:
 	@if [ -f vorpa4r/DESCRIPTION ]; then \
 	  rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check && cd $(BUILD)/check && \
-	  R CMD build --no-build-vignettes $(CURDIR)/vorpa4r >build.log 2>&1 || { cat build.log; exit 1; }; \
+	  R CMD build --no-build-vignettes $(RPKG_SRC) >build.log 2>&1 || { cat build.log; exit 1; }; \
 	  VORPA4R_ENGINE=$(ENGINE) _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual vorpa4r_*.tar.gz >check.log 2>&1; \
 	  status=$$?; cat check.log | tail -n 40; \
 	  if [ $$status -ne 0 ] || grep -q -E '^Status: .*(ERROR|WARNING)' check.log; then echo "R CMD check failed"; exit 1; fi; \
