@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "EngineTestSupport.h"
 #include "FakeRLibrary.h"
 #include "engine/REngine.h"
 
@@ -19,16 +20,8 @@ const std::string installText =
     "Make sure that R is installed in your system. In case R is missing, install it and then "
     "close and reopen VORPA.";
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
+using enginetest::failureOf;
+using enginetest::widen;
 
 class FakeREngine : public ::testing::Test {
   protected:

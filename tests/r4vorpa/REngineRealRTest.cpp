@@ -10,20 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "EngineTestSupport.h"
 #include "engine/REngine.h"
 
 namespace {
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
+using enginetest::failureOf;
+using enginetest::widen;
 
 class RealR : public ::testing::Test {
   protected:

@@ -1,0 +1,26 @@
+// Small helpers shared by the engine's tests.
+#ifndef VORPA_TESTS_R4VORPA_ENGINE_TEST_SUPPORT_H
+#define VORPA_TESTS_R4VORPA_ENGINE_TEST_SUPPORT_H
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace enginetest {
+
+// Test paths and scripts are ASCII, so widening byte by byte is exact.
+inline std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// The text of the runtime_error an action throws, so that a test can compare it in one line.
+inline std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+}  // namespace enginetest
+
+#endif
