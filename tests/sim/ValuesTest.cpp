@@ -217,6 +217,18 @@ TEST_F(ValuesTest, BinaryStorageTakesOnlyZeroAndOne) {
     EXPECT_NE(VorpaValueAssignW(handle(L"Open"), &paris, &value), 0);
 }
 
+TEST_F(ValuesTest, AnArmedFailureRefusesExactlyTheCountedAssignment) {
+    const int distance = handle(L"Distance");
+    int tuple[2] = {Rome, Rome};
+    VorpaValueW value = number(1);
+    int armed = 2;
+    VorpaSimFailAssignAfterC(&armed);
+    EXPECT_NE(VorpaValueAssignW(distance, tuple, &value), 0);
+    EXPECT_EQ(VorpaValueAssignW(distance, tuple, &value), 0);
+    EXPECT_NE(lastError().find("armed failure"), std::string::npos);
+    EXPECT_NE(VorpaValueAssignW(distance, tuple, &value), 0);
+}
+
 TEST_F(ValuesTest, ScalarsUseANullTupleAndIterateOnceWhenSet) {
     const int budget = handle(L"Budget");
     VorpaValueW value{};

@@ -175,14 +175,73 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
         values.push_back(pack(value));
     }
 
+    Snapshot before = takeSnapshot();
     if (!m_API->IdentifierEmpty(m_Handle))
         throw VorpaException("MultiDimIdentifier::loadFrom::IdentifierEmpty", m_API);
     for (size_t r = 0; r < rows; ++r) {
         VorpaValueW value = unpack(values[r]);
-        if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value))
-            throw VorpaException("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
+        if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
+            // Taken before the restore, whose engine calls would replace the last error.
+            VorpaException failure("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
+            restore(before);
+            throw failure;
+        }
     }
     return true;
+}
+
+MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
+    Snapshot snapshot;
+    int stored = 0;
+    if (m_API->ValueCard(m_Handle, &stored) && stored == 0) return snapshot;
+    if (!m_API->ValueResetHandle(m_Handle))
+        throw VorpaException("MultiDimIdentifier::takeSnapshot", m_API);
+
+    const size_t n = getDimension();
+    const bool textValues = m_StorageType == STRING;
+    if (stored > 0) {
+        snapshot.tuples.reserve(static_cast<size_t>(stored) * n);
+        if (textValues)
+            snapshot.texts.reserve(static_cast<size_t>(stored));
+        else
+            snapshot.values.reserve(static_cast<size_t>(stored));
+    }
+    std::vector<wchar_t> buffer(StoreCapacity);
+    std::vector<wchar_t> longText;
+    std::vector<int> tuple(n, 0);
+    VorpaValueW value;
+    for (;;) {
+        value.Length = StoreCapacity;
+        value.String = buffer.data();
+        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
+        snapshot.tuples.insert(snapshot.tuples.end(), tuple.begin(), tuple.end());
+        if (textValues) {
+            if (value.Length > StoreCapacity)
+                completeText(tuple.data(), value, StoreCapacity, longText);
+            snapshot.texts.emplace_back(value.String);
+        } else {
+            snapshot.values.push_back(pack(value));
+        }
+    }
+    return snapshot;
+}
+
+void MultiDimIdentifier::restore(Snapshot& before) noexcept {
+    // Best effort: the write has failed already, and that failure is what the caller hears of.
+    const size_t n = getDimension();
+    const bool textValues = m_StorageType == STRING;
+    const size_t count = textValues ? before.texts.size() : before.values.size();
+    m_API->IdentifierEmpty(m_Handle);
+    for (size_t r = 0; r < count; ++r) {
+        VorpaValueW value;
+        if (textValues) {
+            value.String = before.texts[r].data();
+            value.Length = static_cast<int>(before.texts[r].size());
+        } else {
+            value = unpack(before.values[r]);
+        }
+        m_API->ValueAssignW(m_Handle, &before.tuples[r * n], &value);
+    }
 }
 
 void MultiDimIdentifier::checkBinary(int value, size_t row) const {

@@ -45,6 +45,16 @@ class MultiDimIdentifier : public BaseIdentifier {
     CompactValue pack(const VorpaValueW& value) const;
     VorpaValueW unpack(CompactValue value) const;
 
+    // The values an identifier held before a write: the engine may still refuse a value that
+    // passed every check of ours, and the identifier must then get its old values back.
+    struct Snapshot {
+        std::vector<int> tuples;           // getDimension() entries per value
+        std::vector<CompactValue> values;  // numbers and elements
+        std::vector<std::wstring> texts;   // string values, owned here
+    };
+    Snapshot takeSnapshot();
+    void restore(Snapshot& before) noexcept;
+
     void setupColumns();
     void checkBinary(int value, size_t row) const;
     void setupTableColumns(IDataTable* dt);

@@ -89,6 +89,10 @@ VORPA_API int VorpaSimRaisedError(int index, int* severity, VorpaStringW* messag
                                   VorpaStringW* location);
 VORPA_API void VorpaSimClearRaisedErrors(void);
 
+// Makes the count-th VorpaValueAssignW from now fail, as a real engine may refuse a value
+// that passed every check of the caller; 0 or less disarms it. In .C form for R's tests.
+VORPA_API void VorpaSimFailAssignAfterC(int* count);
+
 // Writes the open project's current data to a file in the project JSON format.
 VORPA_API int VorpaSimProjectSaveW(const wchar_t* path);
 

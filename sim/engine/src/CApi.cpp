@@ -206,9 +206,17 @@ int VorpaValueRetrieveW(int handle, int* tuple, VorpaValueW* value) {
     });
 }
 
+namespace {
+// Assignments left before the armed failure; 0 means none is armed.
+int g_AssignsBeforeFailure = 0;
+}  // namespace
+
 int VorpaValueAssignW(int handle, int* tuple, VorpaValueW* value) {
-    return guarded(
-        [&] { assignValue(engine().identifier(handle), tuple, required(value, L"value record")); });
+    return guarded([&] {
+        if (g_AssignsBeforeFailure > 0 && --g_AssignsBeforeFailure == 0)
+            throw EngineError(ErrorCode::Internal, L"the engine refused the value (armed failure)");
+        assignValue(engine().identifier(handle), tuple, required(value, L"value record"));
+    });
 }
 
 int VorpaIdentifierEmpty(int handle) {
@@ -263,6 +271,10 @@ int VorpaErrorRaiseW(int severity, const wchar_t* message, const wchar_t* locati
 }
 
 int VorpaSimLiveHandleCount(void) { return Engine::alive() ? engine().liveHandleCount() : 0; }
+
+void VorpaSimFailAssignAfterC(int* count) {
+    g_AssignsBeforeFailure = count != nullptr && *count > 0 ? *count : 0;
+}
 
 void VorpaSimLiveHandleCountC(int* count) {
     if (count != nullptr) *count = VorpaSimLiveHandleCount();

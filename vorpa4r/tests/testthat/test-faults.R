@@ -22,6 +22,38 @@ test_that("a failed write leaves the identifier exactly as it was", {
   CloseProject()
 })
 
+# Makes the engine refuse the count-th value written from now on, as a real engine may refuse
+# a value that passed every check of the package.
+arm_engine_refusal <- function(count) {
+  dll <- dyn.load(engine_path())
+  invisible(.C(getNativeSymbolInfo("VorpaSimFailAssignAfterC", dll), count = as.integer(count)))
+}
+
+test_that("a value the engine refuses halfway through a write restores the old values", {
+  open_model()
+  # A text longer than the package's first buffer must come back whole too.
+  SetData(data.frame(Cities = c("Paris", "Z\u00fcrich"), Motto = c("short", strrep("\u00e4 long motto ", 40))),
+          "Motto", 0)
+  cases <- list(
+    list("Distance", data.frame(c = c("Paris", "Berlin", "Amsterdam"), d = "Paris", v = 1:3)),
+    list("Motto", data.frame(Cities = c("Paris", "Berlin"), m = c("a", strrep("long ", 100)))),
+    list("Nearest", data.frame(Cities = c("Paris", "Berlin"), n = c("Amsterdam", "Paris"))),
+    list("Stock", data.frame(h = "Paris", Years = c(2020L, 2025L), s = 5:6)))
+  for (case in cases) {
+    before <- GetData(case[[1]])
+    arm_engine_refusal(2)
+    expect_error(SetData(case[[2]], case[[1]], 0), "vorpaerror 99: .*armed failure")
+    expect_identical(GetData(case[[1]]), before, info = case[[1]])
+  }
+  # Into an identifier that held nothing: it holds nothing again.
+  arm_engine_refusal(2)
+  expect_error(SetData(data.frame(Cities = "Paris", Years = 2020L:2022L, v = 1), "Spare", 1),
+               "armed failure")
+  expect_equal(nrow(GetData("Spare")), 0)
+  arm_engine_refusal(0)
+  CloseProject()
+})
+
 test_that("a missing integer is refused with its column and row", {
   open_model()
   before <- GetData("Stock")
