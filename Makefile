@@ -57,16 +57,20 @@ test-asan:
 test-fuzz:
 	./tests/fuzz/run.sh $(BUILD)-fuzz 20
 
+# R cannot read the package's UTF-8 test files in the C locale, which a bare CI shell may have;
+# tests of other locales set theirs in the processes they start.
+R_TEST_ENV := LANG=C.UTF-8 LC_ALL=C.UTF-8 VORPA4R_ENGINE=$(ENGINE)
+
 test-r:
 	@if [ -d vorpa4r/tests ]; then \
-	  cd vorpa4r/tests && VORPA4R_ENGINE=$(ENGINE) R_LIBS=$(RLIB) Rscript testthat.R; \
+	  cd vorpa4r/tests && $(R_TEST_ENV) R_LIBS=$(RLIB) Rscript testthat.R; \
 	fi
 
 check-r:
 	@if [ -f vorpa4r/DESCRIPTION ]; then \
 	  rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check && cd $(BUILD)/check && \
 	  R CMD build --no-build-vignettes $(RPKG_SRC) >build.log 2>&1 || { cat build.log; exit 1; }; \
-	  VORPA4R_ENGINE=$(ENGINE) _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual vorpa4r_*.tar.gz >check.log 2>&1; \
+	  $(R_TEST_ENV) _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual vorpa4r_*.tar.gz >check.log 2>&1; \
 	  status=$$?; cat check.log | tail -n 40; \
 	  if [ $$status -ne 0 ] || grep -q -E '^Status: .*(ERROR|WARNING)' check.log; then echo "R CMD check failed"; exit 1; fi; \
 	fi
