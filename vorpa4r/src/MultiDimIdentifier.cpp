@@ -87,6 +87,25 @@ void MultiDimIdentifier::completeText(int* tuple, VorpaValueW& value, int capaci
     }
 }
 
+template <class Visit>
+void MultiDimIdentifier::forEachStoredValue(Visit visit) {
+    std::vector<wchar_t> buffer(StoreCapacity);
+    std::vector<wchar_t> longText;
+    std::vector<int> tuple(getDimension(), 0);
+    const bool textValues = m_StorageType == STRING;
+    VorpaValueW value;
+    for (;;) {
+        // The capacity goes in before every call: a number read into the record overwrites
+        // it, and a long text must not shorten the capacity for the texts after it.
+        value.Length = StoreCapacity;
+        value.String = buffer.data();
+        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
+        if (textValues && value.Length > StoreCapacity)
+            completeText(tuple.data(), value, StoreCapacity, longText);
+        visit(tuple.data(), value);
+    }
+}
+
 void MultiDimIdentifier::storeTo(IReadTable& dt) {
     const size_t n = getDimension();
     if (n == 0) throw std::runtime_error("not yet for scalars");
@@ -98,30 +117,15 @@ void MultiDimIdentifier::storeTo(IReadTable& dt) {
     if (m_API->ValueCard(m_Handle, &stored) && stored > 0)
         dt.expectRows(static_cast<size_t>(stored));
 
-    static wchar_t buffer[StoreCapacity];
-    std::vector<wchar_t> longText;
-    std::vector<int> tuple(n, 0);
     std::vector<Value> row(n + 1);
     std::vector<IValueConvertor*> convertors;
     for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
     IValueConvertor* valueConvertor = m_Value->getConvertor().get();
-    const bool textValues = m_StorageType == STRING;
-
-    VorpaValueW value;
-    for (;;) {
-        // The capacity goes in before every call: a number read into the record overwrites
-        // it, and a long text must not shorten the capacity for the texts after it.
-        value.Length = StoreCapacity;
-        value.String = buffer;
-        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
-        if (textValues) {
-            if (value.Length > StoreCapacity)
-                completeText(tuple.data(), value, StoreCapacity, longText);
-        }
+    forEachStoredValue([&](const int* tuple, const VorpaValueW& value) {
         for (size_t i = 0; i < n; ++i) convertors[i]->assignIndex(tuple[i], row[i]);
         valueConvertor->assignValue(value, row[n]);
         dt.addRow(row);
-    }
+    });
 }
 
 bool MultiDimIdentifier::storeScalarTo(IValue& scalarValue) {
@@ -206,23 +210,13 @@ MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
         else
             snapshot.values.reserve(static_cast<size_t>(stored));
     }
-    std::vector<wchar_t> buffer(StoreCapacity);
-    std::vector<wchar_t> longText;
-    std::vector<int> tuple(n, 0);
-    VorpaValueW value;
-    for (;;) {
-        value.Length = StoreCapacity;
-        value.String = buffer.data();
-        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
-        snapshot.tuples.insert(snapshot.tuples.end(), tuple.begin(), tuple.end());
-        if (textValues) {
-            if (value.Length > StoreCapacity)
-                completeText(tuple.data(), value, StoreCapacity, longText);
+    forEachStoredValue([&](const int* tuple, const VorpaValueW& value) {
+        snapshot.tuples.insert(snapshot.tuples.end(), tuple, tuple + n);
+        if (textValues)
             snapshot.texts.emplace_back(value.String);
-        } else {
+        else
             snapshot.values.push_back(pack(value));
-        }
-    }
+    });
     return snapshot;
 }
 

@@ -53,6 +53,9 @@ class MultiDimIdentifier : public BaseIdentifier {
         std::vector<std::wstring> texts;   // string values, owned here
     };
     Snapshot takeSnapshot();
+    // Calls visit(tuple, value) for every stored value in the engine's order, each text whole.
+    template <class Visit>
+    void forEachStoredValue(Visit visit);
     void restore(Snapshot& before) noexcept;
 
     void setupColumns();
