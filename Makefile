@@ -7,7 +7,9 @@ RLIB       := $(abspath $(BUILD))/rlib
 ENGINE     := $(abspath $(BUILD))/libvorpa3.so
 RPKG_SRC   := $(abspath $(BUILD))/rpkg-src/vorpa4r
 
-# Debian packages the project builds, tests and benchmarks with.
+# Debian packages the project builds, tests and benchmarks with, and nothing else: their
+# recommends would pull in some 640 more packages (LaTeX fonts, a database server, an X
+# terminal) that no target here uses, and most of a fresh machine's set-up time with them.
 DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench
@@ -21,7 +23,7 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
 build: deps
@@ -33,12 +35,10 @@ build: deps
 # a copy in the build directory: R compiles inside the package's src/, and two build trees
 # compiling in one source folder would overwrite each other's objects.
 rpkg:
-	@if [ -f vorpa4r/DESCRIPTION ]; then \
-	  rm -rf $(RPKG_SRC) && mkdir -p $(RLIB) $(RPKG_SRC) && \
-	  tar -C vorpa4r --exclude='*.o' --exclude='*.so' -cf - . | tar -C $(RPKG_SRC) -xf - && \
-	  R CMD INSTALL --library=$(RLIB) $(RPKG_SRC) >$(BUILD)/rpkg-install.log 2>&1 \
-	  || { cat $(BUILD)/rpkg-install.log; exit 1; }; \
-	fi
+	@rm -rf $(RPKG_SRC) && mkdir -p $(RLIB) $(RPKG_SRC) && \
+	tar -C vorpa4r --exclude='*.o' --exclude='*.so' -cf - . | tar -C $(RPKG_SRC) -xf - && \
+	R CMD INSTALL --library=$(RLIB) $(RPKG_SRC) >$(BUILD)/rpkg-install.log 2>&1 \
+	|| { cat $(BUILD)/rpkg-install.log; exit 1; }
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=ON >/dev/null
@@ -62,18 +62,14 @@ test-fuzz:
 R_TEST_ENV := LANG=C.UTF-8 LC_ALL=C.UTF-8 VORPA4R_ENGINE=$(ENGINE)
 
 test-r:
-	@if [ -d vorpa4r/tests ]; then \
-	  cd vorpa4r/tests && $(R_TEST_ENV) R_LIBS=$(RLIB) Rscript testthat.R; \
-	fi
+	cd vorpa4r/tests && $(R_TEST_ENV) R_LIBS=$(RLIB) Rscript testthat.R
 
 check-r:
-	@if [ -f vorpa4r/DESCRIPTION ]; then \
-	  rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check && cd $(BUILD)/check && \
-	  R CMD build --no-build-vignettes $(RPKG_SRC) >build.log 2>&1 || { cat build.log; exit 1; }; \
-	  $(R_TEST_ENV) _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual vorpa4r_*.tar.gz >check.log 2>&1; \
-	  status=$$?; cat check.log | tail -n 40; \
-	  if [ $$status -ne 0 ] || grep -q -E '^Status: .*(ERROR|WARNING)' check.log; then echo "R CMD check failed"; exit 1; fi; \
-	fi
+	@rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check && cd $(BUILD)/check && \
+	R CMD build --no-build-vignettes $(RPKG_SRC) >build.log 2>&1 || { cat build.log; exit 1; }; \
+	$(R_TEST_ENV) _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual vorpa4r_*.tar.gz >check.log 2>&1; \
+	status=$$?; cat check.log | tail -n 40; \
+	if [ $$status -ne 0 ] || grep -q -E '^Status: .*(ERROR|WARNING)' check.log; then echo "R CMD check failed"; exit 1; fi
 
 demo: build
 	./examples/run-demo.sh $(BUILD)
