@@ -6,8 +6,15 @@ namespace vorpaifc_2_11 {
 
 // Code-page callers on a 3.13 wide-character engine: plain names, strings converted between the
 // locale's code page and wide.
-using Flavour_iVorpaA_CCP_313uni = Flavour<char, wchar_t, EngineNaming::Plain, 1, uni2ccp_t,
-                                           wchar_t, CharSet::Locale, CharSet::UTF32LE>;
+struct Flavour_iVorpaA_CCP_313uni {
+    using CallerChar = char;
+    using EngineChar = wchar_t;
+    static constexpr EngineNaming kNaming = EngineNaming::Plain;
+    static constexpr int kIsUnicode = 1;
+    static constexpr Strings kStrings = Strings::Converted;
+    static constexpr CharSet kCallerCharSet = CharSet::Locale;
+    static constexpr CharSet kEngineCharSet = CharSet::UTF32LE;
+};
 extern template class iVorpaAdapter<Flavour_iVorpaA_CCP_313uni>;
 
 class iVorpaA_CCP_313uni final : public iVorpaAdapter<Flavour_iVorpaA_CCP_313uni> {

@@ -6,8 +6,15 @@ namespace vorpaifc_2_11 {
 
 // UTF-8 callers on a 3.13 narrow engine: plain names, strings converted between UTF-8 and the
 // locale's code page.
-using Flavour_iVorpaA_UTF8_313asc =
-    Flavour<char, char, EngineNaming::Plain, 0, ccp2utf8_t, char, CharSet::UTF8, CharSet::Locale>;
+struct Flavour_iVorpaA_UTF8_313asc {
+    using CallerChar = char;
+    using EngineChar = char;
+    static constexpr EngineNaming kNaming = EngineNaming::Plain;
+    static constexpr int kIsUnicode = 0;
+    static constexpr Strings kStrings = Strings::Converted;
+    static constexpr CharSet kCallerCharSet = CharSet::UTF8;
+    static constexpr CharSet kEngineCharSet = CharSet::Locale;
+};
 extern template class iVorpaAdapter<Flavour_iVorpaA_UTF8_313asc>;
 
 class iVorpaA_UTF8_313asc final : public iVorpaAdapter<Flavour_iVorpaA_UTF8_313asc> {

@@ -19,31 +19,69 @@ namespace vorpaifc_2_11 {
 
 enum class CharSet { None, Locale, UTF8, UTF32LE };
 
-// Caller: the interface's character type. Engine: that of the engine functions called.
-// OutputTag: the engine-to-caller path when strings are converted, void when they pass
-// through. ConvertSide: the engine-side type of the conversion operations that work. The two
-// charsets, when given, are those of the object's converters.
-template <class Caller, class Engine, EngineNaming Naming, int IsUnicode, class OutputTag,
-          class ConvertSide = Engine, CharSet CallerSet = CharSet::None,
-          CharSet EngineSet = CharSet::None>
-struct Flavour {
-    using CallerChar = Caller;
-    using EngineChar = Engine;
-    using ConvertChar = ConvertSide;
-    using Tag = OutputTag;
-    static constexpr EngineNaming kNaming = Naming;
-    static constexpr int kIsUnicode = IsUnicode;
-    static constexpr bool kConvertsStrings = !std::is_void<OutputTag>::value;
-    static constexpr bool kHasConverters = CallerSet != CharSet::None;
-    static constexpr CharSet kCallerCharSet = CallerSet;
-    static constexpr CharSet kEngineCharSet = EngineSet;
+// Whether the engine's string functions take the caller's strings as they are.
+enum class Strings { PassThrough, Converted };
 
-    static_assert(kConvertsStrings || std::is_same<Caller, Engine>::value,
+// The character type a charset's text is held in.
+template <CharSet Set, class Otherwise>
+using CharOf = std::conditional_t<Set == CharSet::UTF32LE, wchar_t,
+                                  std::conditional_t<Set == CharSet::None, Otherwise, char>>;
+
+// The output path (iVorpaT.h) that converts the engine's charset into the caller's.
+template <CharSet EngineSet, CharSet CallerSet>
+struct OutputPath;
+template <>
+struct OutputPath<CharSet::Locale, CharSet::UTF32LE> {
+    using type = ccp2uni_t;
+};
+template <>
+struct OutputPath<CharSet::UTF32LE, CharSet::Locale> {
+    using type = uni2ccp_t;
+};
+template <>
+struct OutputPath<CharSet::Locale, CharSet::UTF8> {
+    using type = ccp2utf8_t;
+};
+template <>
+struct OutputPath<CharSet::UTF32LE, CharSet::UTF8> {
+    using type = uni2utf8_t;
+};
+
+// A flavour is a small struct (one per interface class, in its header) that says what the
+// interface is: the caller's and the engine's character types, how the engine names its string
+// functions, what VorpaIsUnicode answers, whether strings are converted, and the charsets of
+// the object's converters (None: it has none). This adds what follows from that.
+template <class Declared>
+struct Flavour : Declared {
+    using typename Declared::CallerChar;
+    using typename Declared::EngineChar;
+    static constexpr bool kConvertsStrings = Declared::kStrings == Strings::Converted;
+    static constexpr bool kHasConverters = Declared::kCallerCharSet != CharSet::None;
+    // The engine-side type of the conversion operations that work.
+    using ConvertChar = CharOf<Declared::kEngineCharSet, CallerChar>;
+
+    static_assert(kHasConverters == (Declared::kEngineCharSet != CharSet::None),
+                  "converters come in pairs");
+    static_assert(kConvertsStrings || std::is_same<CallerChar, EngineChar>::value,
                   "strings can pass through only between equal character types");
-    static_assert(!kConvertsStrings || (kHasConverters && std::is_same<Engine, ConvertSide>::value),
+    static_assert(!kConvertsStrings ||
+                      (kHasConverters && std::is_same<EngineChar, ConvertChar>::value),
                   "converting flavours convert with their engine's character type");
-    static_assert(kHasConverters || std::is_same<Caller, ConvertSide>::value,
-                  "without converters the conversion operations can only copy");
+    static_assert(std::is_same<CharOf<Declared::kCallerCharSet, CallerChar>, CallerChar>::value,
+                  "the caller's charset is held in the caller's character type");
+};
+
+// The output path of a converting flavour; void where strings pass through.
+template <class F, bool = F::kConvertsStrings>
+struct OutputTagOf {
+    using type = void;
+};
+template <class F>
+struct OutputTagOf<F, true> {
+    using type = typename OutputPath<F::kEngineCharSet, F::kCallerCharSet>::type;
+    static_assert(std::is_same<typename type::EngineChar, typename F::EngineChar>::value &&
+                      std::is_same<typename type::CallerChar, typename F::CallerChar>::value,
+                  "the output path matches the flavour's character types");
 };
 
 // The locale's charset is asked for at every call: it follows the process's current locale.
@@ -85,8 +123,9 @@ struct PassThrough {
     T get() const { return value; }
 };
 
-template <class F>
-class iVorpaAdapter : public iVorpaT<typename F::CallerChar>, public iFactoryManage {
+template <class Declared>
+class iVorpaAdapter : public iVorpaT<typename Declared::CallerChar>, public iFactoryManage {
+    using F = Flavour<Declared>;
     using C = typename F::CallerChar;
     using E = typename F::EngineChar;
     using X = typename F::ConvertChar;
@@ -423,14 +462,16 @@ class iVorpaAdapter : public iVorpaT<typename F::CallerChar>, public iFactoryMan
     template <template <class> class Record>
     auto Out(Record<C>* record) {
         if constexpr (F::kConvertsStrings) {
-            return OutputVorpaValue<typename F::Tag, Record>(m_Converters.fromEngine, record);
+            return OutputVorpaValue<typename OutputTagOf<F>::type, Record>(m_Converters.fromEngine,
+                                                                           record);
         } else {
             return PassThrough<Record<C>*>{record};
         }
     }
     auto OutArray(int* count, CVal* records) {
         if constexpr (F::kConvertsStrings) {
-            return OutputVorpaValueArray<typename F::Tag>(m_Converters.fromEngine, count, records);
+            return OutputVorpaValueArray<typename OutputTagOf<F>::type>(m_Converters.fromEngine,
+                                                                        count, records);
         } else {
             return PassThrough<CVal*>{records};
         }
@@ -490,8 +531,8 @@ class iVorpaAdapter : public iVorpaT<typename F::CallerChar>, public iFactoryMan
     ConverterPair<F> m_Converters;
 };
 
-template <class F>
-int iVorpaAdapter<F>::APILastError(int* code, C* buffer, int capacity) {
+template <class Declared>
+int iVorpaAdapter<Declared>::APILastError(int* code, C* buffer, int capacity) {
     auto call = Call(Fn::APILastError);
     if constexpr (!F::kConvertsStrings) {
         if (capacity == -1) return call(code, buffer);
@@ -512,9 +553,9 @@ int iVorpaAdapter<F>::APILastError(int* code, C* buffer, int capacity) {
     return result;
 }
 
-template <class F>
+template <class Declared>
 template <class D>
-D* iVorpaAdapter<F>::ConvertTo(D* destination, size_t capacity, const C* source) {
+D* iVorpaAdapter<Declared>::ConvertTo(D* destination, size_t capacity, const C* source) {
     if constexpr (!std::is_same<D, X>::value) {
         throw std::runtime_error(kConvertTypeMismatch);
     } else {
@@ -530,10 +571,9 @@ D* iVorpaAdapter<F>::ConvertTo(D* destination, size_t capacity, const C* source)
     }
 }
 
-template <class F>
+template <class Declared>
 template <class S>
-typename F::CallerChar* iVorpaAdapter<F>::ConvertFrom(C* destination, size_t capacity,
-                                                      const S* source) {
+auto iVorpaAdapter<Declared>::ConvertFrom(C* destination, size_t capacity, const S* source) -> C* {
     if constexpr (!std::is_same<S, X>::value) {
         throw std::runtime_error(kConvertTypeMismatch);
     } else if constexpr (F::kHasConverters) {
