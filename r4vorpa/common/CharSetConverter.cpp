@@ -43,67 +43,6 @@ size_t initialUnits(size_t inputLength, double sizeFactor) {
     return static_cast<size_t>(units);
 }
 
-// The growth loop shared by the three whole-string conversions. `out` is resized in its own
-// units (bytes or wide characters); `usedBytes` tracks how much of it iconv has filled.
-template <class OutString>
-void convertGrowing(CharSetConverter& converter, const char* input, size_t inputBytes,
-                    OutString& out, size_t firstUnits) {
-    using Unit = typename OutString::value_type;
-    out.assign(firstUnits, Unit());
-    if (inputBytes == 0) {
-        out.clear();
-        return;
-    }
-
-    size_t usedBytes = 0;
-    auto grow = [&out]() {
-        out.resize(out.empty() ? kMinimumGrowthUnits : out.size() * 2, Unit());
-    };
-    auto freeStart = [&]() { return reinterpret_cast<char*>(&out[0]) + usedBytes; };
-    try {
-        const char* in = input;
-        size_t inLeft = inputBytes;
-        while (inLeft > 0) {
-            char* outPtr = freeStart();
-            size_t outLeft = out.size() * sizeof(Unit) - usedBytes;
-            const CharSetConverter::ConvertResult result =
-                converter.convert(in, inLeft, outPtr, outLeft);
-            usedBytes = out.size() * sizeof(Unit) - outLeft;
-            switch (result) {
-                case CharSetConverter::Complete:
-                    break;
-                case CharSetConverter::InputLeft:
-                    throw CharSetConverter::MalformedCharacterException();
-                case CharSetConverter::OutputFull:
-                    grow();
-                    break;
-                default:
-                    throw std::runtime_error("unexpected conversion result");
-            }
-        }
-        for (;;) {
-            char* outPtr = freeStart();
-            size_t outLeft = out.size() * sizeof(Unit) - usedBytes;
-            const CharSetConverter::ConvertResult result = converter.flush(outPtr, outLeft);
-            usedBytes = out.size() * sizeof(Unit) - outLeft;
-            if (result == CharSetConverter::Complete) break;
-            if (result != CharSetConverter::OutputFull)
-                throw std::runtime_error("unexpected conversion result");
-            grow();
-        }
-    } catch (...) {
-        // A stateful target (ISO-2022-JP and the like) would otherwise carry the failed text's
-        // shift state into the next conversion and drop its escape sequence.
-        try {
-            converter.reset();
-        } catch (...) {
-        }
-        throw;
-    }
-    // Room is cut in whole units; a partial wide character keeps its unit.
-    out.resize((usedBytes + sizeof(Unit) - 1) / sizeof(Unit));
-}
-
 }  // namespace
 
 CharSetConverter::Exception::Exception(const char* message) : std::runtime_error(message) {}
@@ -190,20 +129,84 @@ CharSetConverter::ConvertResult CharSetConverter::reset() {
     return callIconv(nullptr, nullptr, nullptr, nullptr);
 }
 
+// `out` is resized in its own units (bytes or wide characters); `usedBytes` tracks how much of
+// it iconv has filled.
+template <class OutString>
+void CharSetConverter::convertGrowing(const char* input, size_t inputBytes, OutString& out,
+                                      size_t firstUnits) {
+    requireOpen();
+    using Unit = typename OutString::value_type;
+    out.assign(firstUnits, Unit());
+    if (inputBytes == 0) {
+        out.clear();
+        return;
+    }
+
+    size_t usedBytes = 0;
+    auto grow = [&out]() {
+        out.resize(out.empty() ? kMinimumGrowthUnits : out.size() * 2, Unit());
+    };
+    auto freeStart = [&]() { return reinterpret_cast<char*>(&out[0]) + usedBytes; };
+    try {
+        const char* in = input;
+        size_t inLeft = inputBytes;
+        while (inLeft > 0) {
+            char* outPtr = freeStart();
+            size_t outLeft = out.size() * sizeof(Unit) - usedBytes;
+            const CharSetConverter::ConvertResult result = convert(in, inLeft, outPtr, outLeft);
+            usedBytes = out.size() * sizeof(Unit) - outLeft;
+            switch (result) {
+                case CharSetConverter::Complete:
+                    break;
+                case CharSetConverter::InputLeft:
+                    throw CharSetConverter::MalformedCharacterException();
+                case CharSetConverter::OutputFull:
+                    grow();
+                    break;
+                default:
+                    throw std::runtime_error("unexpected conversion result");
+            }
+        }
+        for (;;) {
+            char* outPtr = freeStart();
+            size_t outLeft = out.size() * sizeof(Unit) - usedBytes;
+            const CharSetConverter::ConvertResult result = flush(outPtr, outLeft);
+            usedBytes = out.size() * sizeof(Unit) - outLeft;
+            if (result == CharSetConverter::Complete) break;
+            if (result != CharSetConverter::OutputFull)
+                throw std::runtime_error("unexpected conversion result");
+            grow();
+        }
+    } catch (...) {
+        // A stateful target (ISO-2022-JP and the like) would otherwise carry the failed text's
+        // shift state into the next conversion and drop its escape sequence.
+        try {
+            reset();
+        } catch (...) {
+        }
+        throw;
+    }
+    // Room is cut in whole units; a partial wide character keeps its unit.
+    out.resize((usedBytes + sizeof(Unit) - 1) / sizeof(Unit));
+}
+
+template void CharSetConverter::convertGrowing(const char*, size_t, std::string&, size_t);
+template void CharSetConverter::convertGrowing(const char*, size_t, std::wstring&, size_t);
+
 void CharSetConverter::convert(const std::string& in, std::string& out, double sizeFactor) {
     requireOpen();
-    convertGrowing(*this, in.data(), in.size(), out, initialUnits(in.size(), sizeFactor));
+    convertGrowing(in.data(), in.size(), out, initialUnits(in.size(), sizeFactor));
 }
 
 void CharSetConverter::convert(const std::wstring& in, std::string& out, double sizeFactor) {
     requireOpen();
-    convertGrowing(*this, reinterpret_cast<const char*>(in.data()), in.size() * sizeof(wchar_t),
-                   out, initialUnits(in.size(), sizeFactor));
+    convertGrowing(reinterpret_cast<const char*>(in.data()), in.size() * sizeof(wchar_t), out,
+                   initialUnits(in.size(), sizeFactor));
 }
 
 void CharSetConverter::convert(const std::string& in, std::wstring& out) {
     requireOpen();
-    convertGrowing(*this, in.data(), in.size(), out, in.size());
+    convertGrowing(in.data(), in.size(), out, in.size());
 }
 
 bool CharSetConverter::getCurrentLocaleCharSet(std::string& charset) {

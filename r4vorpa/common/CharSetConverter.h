@@ -78,6 +78,12 @@ class CharSetConverter {
     // To 4-byte wide characters: open the converter to "UTF32LE".
     void convert(const std::string& in, std::wstring& out);
 
+    // The loop behind the whole-string conversions, for callers with other input types: converts
+    // `inputBytes` bytes and flushes, into `out` (std::string or std::wstring) sized first to
+    // `firstUnits` and doubled while iconv reports it full; the same failure contract.
+    template <class OutString>
+    void convertGrowing(const char* input, size_t inputBytes, OutString& out, size_t firstUnits);
+
     // The character set of the current locale: the LC_CTYPE locale name's codeset, else that of
     // "LANG", else nl_langinfo(CODESET). Always finds one and returns true.
     static bool getCurrentLocaleCharSet(std::string& charset);

@@ -260,53 +260,19 @@ class BaseConverter {
     // written in place: when a conversion fails, `out` holds the part converted so far
     // followed by NUL fill, and the converter is back in its initial state.
     void convert(const From* source, size_t count, std::basic_string<To>& out) {
-        out.assign(count, To());
-        if (count == 0) return;
-        if (!m_Converter.isOpen()) throw std::runtime_error("character-set converter is not open");
-        const char* in = reinterpret_cast<const char*>(source);
-        size_t inLeft = count * sizeof(From);
-        size_t used = 0;  // bytes of out written
-        try {
-            while (inLeft > 0) {
-                char* next = reinterpret_cast<char*>(&out[0]) + used;
-                size_t room = out.size() * sizeof(To) - used;
-                const auto result = m_Converter.convert(in, inLeft, next, room);
-                used = out.size() * sizeof(To) - room;
-                if (result == Common::CharSetConverter::OutputFull) {
-                    grow(out);
-                } else if (result == Common::CharSetConverter::InputLeft) {
-                    throw std::runtime_error("malformed character");
-                } else if (result != Common::CharSetConverter::Complete) {
-                    throw std::runtime_error("unexpected conversion result");
-                }
-            }
-            for (;;) {
-                char* next = reinterpret_cast<char*>(&out[0]) + used;
-                size_t room = out.size() * sizeof(To) - used;
-                const auto result = m_Converter.flush(next, room);
-                used = out.size() * sizeof(To) - room;
-                if (result == Common::CharSetConverter::Complete) break;
-                if (result != Common::CharSetConverter::OutputFull) {
-                    throw std::runtime_error("unexpected conversion result");
-                }
-                grow(out);
-            }
-        } catch (...) {
-            // A half-read sequence must not leak into the next conversion on this converter.
-            try {
-                m_Converter.reset();
-            } catch (...) {
-            }
-            throw;
+        if (count == 0) {
+            out.clear();
+            return;
         }
-        out.resize(used / sizeof(To));
+        if (!m_Converter.isOpen()) {
+            out.assign(count, To());
+            throw std::runtime_error("character-set converter is not open");
+        }
+        m_Converter.convertGrowing(reinterpret_cast<const char*>(source), count * sizeof(From), out,
+                                   count);
     }
 
   private:
-    static void grow(std::basic_string<To>& out) {
-        out.resize(std::max<size_t>(out.size() * 2, 4), To());
-    }
-
     Common::CharSetConverter m_Converter;
 };
 
