@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -143,6 +144,9 @@ int run(const HostOptions& options) {
 int main(int argc, char** argv) {
     // The plug-in converts texts with the process locale, as it does inside the real host.
     std::setlocale(LC_ALL, "");
+    // Past a file size limit a write then fails and the save reports it, instead of the
+    // signal ending the host with the project half written.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const HostOptions options = parseHostOptions(argc, argv);
         if (options.help) {

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -212,6 +214,37 @@ TEST_F(HostTest, SaveToAnUnwritablePlaceFails) {
     const Outcome run = host({"--project", m_Project, "--save", "/tmp/no-such-dir/out.json"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.err, "/tmp/no-such-dir/out.json")) << run.err;
+}
+
+TEST_F(HostTest, ASaveThatFailsPartWayKeepsTheOldFileAndGivesStatus1) {
+    std::string rows;
+    for (int i = 0; i < 300; ++i)
+        rows += std::string(i ? ", " : "") + "[\"Paris\", " + std::to_string(i) + ", 1.5]";
+    const std::string project = write("large.json", R"({ "identifiers": [
+  { "name": "Cities", "kind": "set", "elements": ["Paris"] },
+  { "name": "Load", "kind": "parameter", "index": ["Cities", "Integers"], "data": [)" +
+                                                        rows + "] } ] }");
+    const std::string before = slurp(project);
+    ASSERT_GT(before.size(), 4096u);
+    // As `ulimit -f 4` in a shell: writes past 4096 bytes fail.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const Outcome run = host({"--project", project, "--save", project});
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(contains(run.err, "cannot save the project to '" + project + "'")) << run.err;
+    EXPECT_TRUE(contains(run.err, "File too large")) << run.err;
+    EXPECT_EQ(slurp(project), before);
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Directory)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4) << "a temporary file was left behind";  // project, large, out, err
 }
 
 TEST_F(HostTest, MissingOrFaultyFilesEndTheRunWithStatus3) {

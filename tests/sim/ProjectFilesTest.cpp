@@ -1,6 +1,16 @@
 // Reading project files (the faults they can have and how they are reported) and writing
 // the current data back.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
 
 #include "EngineFixture.h"
 
@@ -23,6 +33,13 @@ std::string openFailure(const std::string& json) {
     EXPECT_NE(text.find(file.path()), std::string::npos) << text;
     EXPECT_NE(code, 0);
     return text;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string withIdentifiers(const std::string& entries) {
@@ -272,6 +289,110 @@ TEST_F(ProjectFileContentTest, SavingToAnUnwritablePlaceFailsNamingIt) {
     open(kModel);
     EXPECT_EQ(VorpaSimProjectSaveW(L"/tmp/no-such-dir/out.json"), 0);
     EXPECT_NE(lastError().find("/tmp/no-such-dir/out.json"), std::string::npos) << lastError();
+}
+
+TEST_F(ProjectFileContentTest, RsMissingValueAndNaNStayApartThroughASave) {
+    open(kModel);
+    uint64_t bits = 0x7FF00000000007A2ULL;  // as R writes its missing value
+    double missing;
+    std::memcpy(&missing, &bits, sizeof missing);
+    for (auto [city, special] : {std::pair{1, missing}, std::pair{2, std::nan("")}}) {
+        VorpaValueW value = number(special);
+        ASSERT_NE(VorpaValueAssignW(handle(L"x"), &city, &value), 0);
+    }
+    const std::string saved = m_File->sibling("saved.json");
+    ASSERT_NE(VorpaSimProjectSaveW(std::wstring(saved.begin(), saved.end()).c_str()), 0)
+        << lastError();
+    EXPECT_NE(slurp(saved).find(R"(["Amsterdam","NA"])"), std::string::npos) << slurp(saved);
+    EXPECT_NE(slurp(saved).find(R"(["Berlin","NaN"])"), std::string::npos) << slurp(saved);
+
+    closeProject();
+    int project = 0;
+    ASSERT_NE(VorpaServerProjectOpenW(std::wstring(saved.begin(), saved.end()).c_str(), &project),
+              0)
+        << lastError();
+    m_Project = project;
+    const std::vector<Row> rows = doubles(handle(L"x"), 1);
+    ASSERT_EQ(rows.size(), 2u);
+    std::memcpy(&bits, &rows[0].number, sizeof bits);
+    EXPECT_EQ(bits, 0x7FF00000000007A2ULL);
+    EXPECT_TRUE(std::isnan(rows[1].number));
+    std::memcpy(&bits, &rows[1].number, sizeof bits);
+    EXPECT_NE(bits & 0xFFFFFFFFULL, 1954u);
+}
+
+// Limits the size of files this process writes, with the signal ignored so that a write past
+// the limit fails instead of ending the test program, as a full disk would fail it.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_Old);
+        m_OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_Old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_OldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit m_Old{};
+    void (*m_OldHandler)(int) = nullptr;
+};
+
+std::vector<std::string> filesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ProjectFileContentTest, ASaveThatFailsPartWayLeavesTheOldFileAsItWas) {
+    open(kModel);
+    // Enough rows that the file outgrows the limit.
+    int element = 0;
+    for (int i = 0; i < 400; ++i)
+        ASSERT_NE(VorpaSetAddElementRecursiveW(
+                      handle(L"Cities"), (L"City number " + std::to_wstring(i)).c_str(), &element),
+                  0);
+    const std::string target = m_File->path();
+    const std::string before = slurp(target);
+    const std::string folder = target.substr(0, target.rfind('/'));
+    const std::vector<std::string> filesBefore = filesIn(folder);
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(VorpaSimProjectSaveW(m_File->widePath().c_str()), 0);
+    }
+    EXPECT_NE(lastError().find(target), std::string::npos) << lastError();
+    EXPECT_NE(lastError().find("File too large"), std::string::npos) << lastError();
+    EXPECT_EQ(slurp(target), before);
+    EXPECT_EQ(filesIn(folder), filesBefore);  // no temporary file left behind
+}
+
+TEST_F(ProjectFileContentTest, ASaveReplacesTheFileKeepingItsPermissionsAndLinks) {
+    open(kModel);
+    VorpaValueW value = number(42.5);
+    ASSERT_NE(VorpaValueAssignW(handle(L"Budget"), nullptr, &value), 0);
+    const std::string target = m_File->path();
+    const std::string link = m_File->sibling("saved.json");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+    ASSERT_NE(VorpaSimProjectSaveW(std::wstring(link.begin(), link.end()).c_str()), 0)
+        << lastError();
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_NE(slurp(target).find("42.5"), std::string::npos);
+    EXPECT_EQ(filesIn(target.substr(0, target.rfind('/'))),
+              (std::vector<std::string>{"project.json", "saved.json"}));
 }
 
 }  // namespace

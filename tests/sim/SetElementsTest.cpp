@@ -93,12 +93,57 @@ TEST_F(SetElementsTest, RecursiveAddToAnIntegerSetNeedsADecimalInteger) {
     ASSERT_NE(VorpaValueCard(integers, &after), 0);
     EXPECT_EQ(after, before + 1);
 
-    for (const wchar_t* bad : {L"20x0", L"", L" 7", L"7.0", L"-", L"99999999999", L"1073741826"}) {
+    // The reason says which: text that is no integer, or an integer no element number fits.
+    const std::pair<const wchar_t*, const char*> refused[] = {
+        {L"20x0", "not a decimal integer"},
+        {L"", "not a decimal integer"},
+        {L" 7", "not a decimal integer"},
+        {L"7.0", "not a decimal integer"},
+        {L"-", "not a decimal integer"},
+        {L"99999999999999999999999", "outside the integers -1073741821 to 1073741825"},
+        {L"1073741826", "outside the integers -1073741821 to 1073741825"},
+        {L"-1073741822", "outside the integers -1073741821 to 1073741825"},
+    };
+    for (const auto& [bad, reason] : refused) {
         element = 99;
         EXPECT_EQ(VorpaSetAddElementRecursiveW(years, bad, &element), 0) << "label '" << bad << "'";
-        EXPECT_NE(lastError().find("Years"), std::string::npos) << lastError();
+        EXPECT_NE(lastError().find("'Years'"), std::string::npos) << lastError();
+        EXPECT_NE(lastError().find(reason), std::string::npos) << lastError();
     }
     EXPECT_EQ(elements(years).size(), 4u);
+    for (const wchar_t* edge : {L"-1073741821", L"1073741825"})
+        EXPECT_NE(VorpaSetAddElementRecursiveW(years, edge, &element), 0) << lastError();
+    EXPECT_EQ(elements(years).front(), 1);
+    EXPECT_EQ(elements(years).back(), 2147483647);
+}
+
+TEST_F(SetElementsTest, EmptySetsHaveNoFirstElementAndTakeLabelsLikeAnyOther) {
+    open(R"({ "identifiers": [
+        { "name": "Cities", "kind": "set" },
+        { "name": "Towns", "kind": "set", "subsetOf": "Cities", "elements": [] },
+        { "name": "Years", "kind": "set", "subsetOf": "Integers" },
+        { "name": "F", "kind": "parameter", "index": ["Towns", "Years"] }
+    ] })");
+    for (const wchar_t* name : {L"Cities", L"Towns", L"Years"}) {
+        const int set = handle(name);
+        int card = 99, element = 99;
+        ASSERT_NE(VorpaValueCard(set, &card), 0);
+        EXPECT_EQ(card, 0);
+        EXPECT_EQ(VorpaSetOrdinalToElement(set, 1, &element), 0);
+        EXPECT_EQ(element, 0);
+    }
+    const int f = handle(L"F");
+    EXPECT_TRUE(doubles(f, 2).empty());
+    EXPECT_NE(VorpaIdentifierEmpty(f), 0);
+
+    int town = 0, year = 0;
+    ASSERT_NE(VorpaSetAddElementRecursiveW(handle(L"Towns"), L"Gouda", &town), 0) << lastError();
+    ASSERT_NE(VorpaSetAddElementRecursiveW(handle(L"Years"), L"2024", &year), 0) << lastError();
+    EXPECT_EQ(labels(handle(L"Cities")), (std::vector<std::wstring>{L"Gouda"}));
+    int tuple[2] = {town, year};
+    VorpaValueW value = number(2.5);
+    ASSERT_NE(VorpaValueAssignW(f, tuple, &value), 0) << lastError();
+    EXPECT_EQ(doubles(f, 2), (std::vector<Row>{{{town, year}, 2.5}}));
 }
 
 TEST_F(SetElementsTest, EmptyLabelsAreRefused) {

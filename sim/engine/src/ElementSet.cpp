@@ -67,11 +67,18 @@ std::optional<int> ElementSet::find(const std::wstring& label) const {
 int ElementSet::rootElementFor(const std::wstring& label) {
     ElementSet& top = root();
     if (top.m_RootKind == Root::Integers) {
-        auto element = integerLabelToElement(label);
-        if (!element)
+        const auto value = integerLabelValue(label);
+        if (!value)
             throw EngineError(ErrorCode::BadValue, L"label " + inQuotes(label) +
-                                                       L" is not a decimal integer that set " +
-                                                       inQuotes(m_Name) + L" can hold");
+                                                       L" is not a decimal integer, which set " +
+                                                       inQuotes(m_Name) + L" of integers needs");
+        const auto element = integerValueToElement(*value);
+        if (!element)
+            throw EngineError(ErrorCode::BadValue,
+                              L"label " + inQuotes(label) + L" is outside the integers " +
+                                  std::to_wstring(kSmallestInteger) + L" to " +
+                                  std::to_wstring(kLargestInteger) + L" that set " +
+                                  inQuotes(m_Name) + L" can hold");
         return *element;
     }
     if (auto known = top.m_ElementOfLabel.find(label); known != top.m_ElementOfLabel.end())

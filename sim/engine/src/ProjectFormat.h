@@ -2,6 +2,9 @@
 #ifndef VORPA_SIM_PROJECT_FORMAT_H
 #define VORPA_SIM_PROJECT_FORMAT_H
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -42,6 +45,21 @@ inline constexpr StorageName kStorageNames[] = {
     {"handle", Storage::Handle},
 };
 
+// R's missing value: a NaN whose low word is 1954. Programs other than R see a NaN, but R
+// tells it from NaN, so a file keeps the two apart.
+inline double missingValue() {
+    const uint64_t bits = 0x7FF00000000007A2ULL;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+inline bool isMissingValue(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return std::isnan(value) && (bits & 0xFFFFFFFFULL) == 1954;
+}
+
 // JSON has no numbers for these; values that are not finite are written as these texts.
 struct SpecialNumber {
     const char* text;
@@ -49,10 +67,19 @@ struct SpecialNumber {
 };
 
 inline const SpecialNumber kSpecialNumbers[] = {
+    {"NA", missingValue()},
     {"NaN", std::numeric_limits<double>::quiet_NaN()},
     {"Inf", std::numeric_limits<double>::infinity()},
     {"-Inf", -std::numeric_limits<double>::infinity()},
 };
+
+// The text a value is written as; null for a finite value, which is written as a number.
+inline const char* specialNumberText(double value) {
+    if (std::isfinite(value)) return nullptr;
+    if (isMissingValue(value)) return kSpecialNumbers[0].text;
+    if (std::isnan(value)) return kSpecialNumbers[1].text;
+    return value > 0 ? kSpecialNumbers[2].text : kSpecialNumbers[3].text;
+}
 
 }  // namespace vorpasim
 

@@ -1,14 +1,10 @@
 #include "ProjectWriter.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "EngineError.h"
 #include "ProjectFormat.h"
+#include "ReplacementFile.h"
 #include "Text.h"
 
 namespace vorpasim {
@@ -43,8 +39,7 @@ Json valueJson(const Identifier& identifier, double number) {
     if (identifier.valueKind() == ValueKind::Element)
         return labelJson(*identifier.range()->asElementSet(), static_cast<int>(number));
     if (identifier.storage() != Storage::Double) return static_cast<long long>(number);
-    if (std::isnan(number)) return kSpecialNumbers[0].text;
-    if (std::isinf(number)) return number > 0 ? kSpecialNumbers[1].text : kSpecialNumbers[2].text;
+    if (const char* text = specialNumberText(number)) return text;
     return number;
 }
 
@@ -114,16 +109,9 @@ void writeProject(const Project& project, const std::wstring& path) {
         writeIdentifier(text, *identifier);
     }
     text << "\n  ]\n}\n";
-    std::ofstream out(toUtf8(path), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        const int error = errno;
-        throw EngineError(ErrorCode::ProjectFile, L"cannot write project file " + inQuotes(path) +
-                                                      L": " + fromUtf8(std::strerror(error)));
-    }
-    out << text.str();
-    out.flush();
-    if (!out)
-        throw EngineError(ErrorCode::ProjectFile, L"cannot write project file " + inQuotes(path));
+    ReplacementFile file(path);
+    file.write(text.str());
+    file.commit();
 }
 
 }  // namespace vorpasim

@@ -8,7 +8,8 @@
 
 namespace vorpasim {
 
-// Throws EngineError(ProjectFile) naming the file when it cannot be written.
+// Throws EngineError(ProjectFile) naming the file when it cannot be written; the file is then
+// as it was before.
 void writeProject(const Project& project, const std::wstring& path);
 
 }  // namespace vorpasim

@@ -77,16 +77,24 @@ std::optional<int> integerValueToElement(long long value) {
     return static_cast<int>(element);
 }
 
-std::optional<int> integerLabelToElement(const std::wstring& label) {
+std::optional<long long> integerLabelValue(const std::wstring& label) {
     size_t pos = 0;
     if (pos < label.size() && label[pos] == L'-') ++pos;
-    if (pos == label.size() || label.size() - pos > 12) return std::nullopt;
+    if (pos == label.size()) return std::nullopt;
+    // Saturates far beyond every element number, so that a long number stays out of range.
+    constexpr long long kFar = 1LL << 40;
     long long value = 0;
     for (; pos < label.size(); ++pos) {
         if (label[pos] < L'0' || label[pos] > L'9') return std::nullopt;
-        value = value * 10 + (label[pos] - L'0');
+        value = std::min(kFar, value * 10 + (label[pos] - L'0'));
     }
-    return integerValueToElement(label[0] == L'-' ? -value : value);
+    return label[0] == L'-' ? -value : value;
+}
+
+std::optional<int> integerLabelToElement(const std::wstring& label) {
+    const auto value = integerLabelValue(label);
+    if (!value) return std::nullopt;
+    return integerValueToElement(*value);
 }
 
 std::wstring integerElementToLabel(int element) {

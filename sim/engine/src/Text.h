@@ -21,6 +21,12 @@ std::wstring fromUtf8(const std::string& text);
 // A decimal integer label ("-12", "2020") as an element number of an integer set; nothing
 // for anything else or for integers without an element number.
 std::optional<int> integerLabelToElement(const std::wstring& label);
+// The value of a decimal integer label, however far outside the element numbers; nothing for
+// any other text.
+std::optional<long long> integerLabelValue(const std::wstring& label);
+// The integers that have an element number.
+constexpr long long kSmallestInteger = 1 - static_cast<long long>(kIntegerElementOffset);
+constexpr long long kLargestInteger = 2147483647LL - kIntegerElementOffset;
 std::optional<int> integerValueToElement(long long value);
 std::wstring integerElementToLabel(int element);
 
