@@ -97,11 +97,13 @@ class SetConvertor<std::wstring> : public IValueConvertor {
     void assignVorpaIndex(const Value& src, std::vector<int>& dest) override {
         dest.push_back(elementOf(src));
     }
+    // "" is what a value without an element reads as; written, it clears the element.
     void assignVorpaValue(const Value& src, VorpaValueW& dest) override {
-        dest.Int = elementOf(src);
+        dest.Int = src.String[0] == L'\0' ? NoElementNumber : elementOf(src);
     }
 
   private:
+    static constexpr int NoElementNumber = 0;
     // A text that the R side identifies by id is looked up in the set once per call.
     int elementOf(const Value& src) {
         if (!src.TextSource || src.TextId < 0) return m_Set->getElementFromLabel(src.String);

@@ -21,6 +21,8 @@ SetIdentifier::SetIdentifier(std::wstring identifierName, std::wstring identifie
       m_Type(type) {
     if (!m_API->ValueCard(m_Handle, &m_Card))
         throw VorpaException("SetIdentifier::ctor::ValueCard", m_API);
+    // An empty set has no first element yet: the first label added gives it one.
+    if (m_Card == 0) return;
     if (!m_API->SetOrdinalToElement(m_Handle, 1, &m_First))
         throw VorpaException("SetIdentifier::ctor::SetOrdinalToElement", m_API);
     if (!load()) throw VorpaException("SetIdentifier::ctor::load", m_API);
@@ -37,6 +39,7 @@ bool SetIdentifier::fetchLabel(int element, std::wstring& label) {
 }
 
 int SetIdentifier::registerLabel(const std::wstring& label, int element) {
+    if (m_First == -1) m_First = element;
     auto entry = m_LabelsToElements.find(label);
     int id;
     if (entry == m_LabelsToElements.end()) {
@@ -80,12 +83,12 @@ int SetIdentifier::labelIdOutsideTable(int element) {
     auto entry = m_LabelIdsOutsideTable.find(element);
     if (entry != m_LabelIdsOutsideTable.end()) return entry->second;
     std::wstring label;
-    if (m_First == -1 || !fetchLabel(element, label)) return -1;
+    if (!fetchLabel(element, label)) return -1;
     return registerLabel(label, element);
 }
 
 std::wstring SetIdentifier::getElementName(int element) {
-    if (m_First == -1 || m_Card == -1) return std::wstring();
+    if (m_Card == -1) return std::wstring();
     const int id = labelIdOf(element);
     return id < 0 ? std::wstring() : labelText(id);
 }
@@ -93,10 +96,13 @@ std::wstring SetIdentifier::getElementName(int element) {
 int SetIdentifier::getElementFromLabel(const std::wstring& label) {
     auto entry = m_LabelsToElements.find(label);
     if (entry != m_LabelsToElements.end()) return m_First + entry->second;
-    if (modeForUnknownElements == 1 && addMissingElement(label))
-        return m_First + m_LabelsToElements.find(label)->second;
-    throw VorpaException("Couldn't find set element with label " + toNarrowText(label) +
-                         " in Set " + toNarrowText(m_IdentifierName));
+    const std::string notFound = "Couldn't find set element with label " + toNarrowText(label) +
+                                 " in Set " + toNarrowText(m_IdentifierName);
+    if (modeForUnknownElements != 1) throw VorpaException(notFound);
+    if (addMissingElement(label)) return m_First + m_LabelsToElements.find(label)->second;
+    // Why the engine would not add it (a label its set cannot hold) is what the user needs.
+    throw VorpaException(notFound + ", and the engine refused to add it: " +
+                         VorpaException("SetIdentifier::addMissingElement", m_API).what());
 }
 
 bool SetIdentifier::addMissingElement(const std::wstring& label) {

@@ -20,7 +20,9 @@ test_that("GetData reads every identifier kind and storage as a data frame", {
     `lib::Rate` = data.frame(Cities = "Paris", Rate = 0.25),
     Rate = data.frame(Hubs = "Zürich", Rate = 0.5),
     # Nothing stored: the named columns, no rows.
-    Spare = data.frame(Cities = character(), Years = integer(), Spare = numeric()))
+    Spare = data.frame(Cities = character(), Years = integer(), Spare = numeric()),
+    # Over an empty set.
+    Nothing = data.frame(Empty = character(), Nothing = numeric()))
   for (name in names(expected)) {
     expect_identical(GetData(name), expected[[name]], label = name)
   }
@@ -43,7 +45,6 @@ test_that("identifiers that cannot be read fail with the engine's or the package
     c("Cities", "unsported identifier type for 'Cities'"),
     c("Arcs", "unsported identifier type for 'Arcs'"),
     c("Weight", "unsported identifier type for 'Weight'"),
-    c("Nothing", "^vorpaerror [0-9]+: .*Empty"),
     c("nope", "^vorpaerror [0-9]+: .*nope"))
   for (case in cases) expect_error(GetData(case[1]), case[2], label = case[1])
   CloseProject()
