@@ -19,6 +19,15 @@ GetData(identifierName)
   set, holding labels (or integers for a set of integers), then the value column, named after
   the identifier (after the range set for an element-valued identifier). For a scalar, a
   numeric, integer or character vector of length 1.
+
+  An element-valued identifier without an element reads as \code{""};
+  \code{\link{SetData}} writes \code{""} as no element.
+}
+\section{Integers R cannot hold}{
+  The engine's integers include -2147483648, which R's integers reserve for \code{NA}. When an
+  identifier of integer storage holds that value, its value column (or its scalar value) is
+  returned as double, so that no stored value reads as \code{NA}, and a warning names the
+  identifier. \code{\link{SetData}} writes such doubles back as the integers they are.
 }
 \seealso{\code{\link{SetData}}}
 \examples{

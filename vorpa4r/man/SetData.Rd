@@ -18,7 +18,10 @@ SetData(data, identifierName, modeForUnknownElements)
 \details{
   Every row is translated and checked before the identifier is changed: a wrong label, a
   missing integer or a value of the wrong type leaves the identifier's values as they were.
-  Labels added in mode 1 stay in their sets.
+  Labels added in mode 1 stay in their sets. When the engine refuses to add a label (one its
+  set cannot hold, such as an integer outside -1073741821 to 1073741825), the error gives
+  the engine's reason. \code{""} as the value of an element-valued identifier means no
+  element.
 }
 \value{
   \code{NULL}, invisibly.

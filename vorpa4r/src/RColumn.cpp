@@ -1,5 +1,8 @@
 #include "RColumn.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "RText.h"
 #include "VorpaException.h"
 
@@ -7,6 +10,35 @@ namespace R {
 
 namespace {
 SEXP utf8Name(const std::string& name) { return utf8ToCharsxp(name); }
+
+constexpr double IntMinAsDouble = -2147483648.0;
+
+// A data frame column as the column's vector type, converted as R converts it.
+template <typename V>
+V converted(SEXP column) {
+    return V(column);
+}
+
+// Doubles as R truncates them, except that -2147483648 is kept as the int it is (R's
+// coercion makes it NA, with a warning): the engine's ints include it, and GetData returns
+// it as a double. Other doubles outside the int range, and NaN, become NA.
+template <>
+Rcpp::IntegerVector converted<Rcpp::IntegerVector>(SEXP column) {
+    if (TYPEOF(column) != REALSXP) return Rcpp::IntegerVector(column);
+    const R_xlen_t size = Rf_xlength(column);
+    const double* in = REAL(column);
+    Rcpp::IntegerVector out(Rcpp::no_init(size));
+    for (R_xlen_t i = 0; i < size; ++i) {
+        const double value = std::trunc(in[i]);
+        const bool fits = value >= IntMinAsDouble && value <= 2147483647.0;  // false for NaN
+        out[i] = fits ? static_cast<int>(value) : NA_INTEGER;
+    }
+    return out;
+}
+
+bool isIntMinAsDouble(SEXP column, int pos) {
+    return TYPEOF(column) == REALSXP && std::trunc(REAL(column)[pos]) == IntMinAsDouble;
+}
 }  // namespace
 
 template <typename V>
@@ -29,7 +61,7 @@ template <typename V>
 void ColumnCommon<V>::prepare(Rcpp::DataFrame& dfObj, int pos) {
     if (!m_IsConverted) {
         if (m_Id >= Rf_xlength(dfObj)) throw Rcpp::index_out_of_bounds("index out of bounds");
-        m_Converted = V(VECTOR_ELT(dfObj, m_Id));
+        m_Converted = converted<V>(VECTOR_ELT(dfObj, m_Id));
         m_IsConverted = true;
     }
     if (pos < 0 || pos >= m_Converted.size())
@@ -57,21 +89,32 @@ void Column<Rcpp::NumericVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorp
 
 // ---- integer -----------------------------------------------------------------------------
 
+SEXP Column<Rcpp::IntegerVector>::representable(Rcpp::IntegerVector values) {
+    const int* begin = values.begin();
+    const int* end = begin + values.size();
+    if (std::find(begin, end, NA_INTEGER) == end) return values;
+    m_Widened = true;
+    Rcpp::NumericVector widened(Rcpp::no_init(values.size()));
+    std::copy(begin, end, widened.begin());  // as numbers: INT_MIN stays -2147483648
+    return widened;
+}
+
 void Column<Rcpp::IntegerVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    dfObj.push_back(m_Values.finish());
+    dfObj.push_back(representable(m_Values.finish()));
     names.push_back(utf8Name(m_Name));
 }
 
 SEXP Column<Rcpp::IntegerVector>::createSExpr() {
     if (m_Values.size() == 0) return Rcpp::CharacterVector::create("");
-    return Rcpp::IntegerVector::create(m_Values.at(0));
+    return representable(Rcpp::IntegerVector::create(m_Values.at(0)));
 }
 
 void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
     prepare(dfObj, pos);
     const int& value = m_Converted[pos];
-    // R's missing integer is INT_MIN, which the engine would take as a number.
-    if (value == NA_INTEGER)
+    // R's missing integer is INT_MIN, which the engine would take as a number; as a double
+    // it is the number.
+    if (value == NA_INTEGER && !isIntMinAsDouble(VECTOR_ELT(dfObj, m_Id), pos))
         throw Vorpa::VorpaException("Missing value (NA) in integer " + columnDescription(dfObj) +
                                     " at row " + std::to_string(pos + 1));
     dest.pInteger = &value;

@@ -24,6 +24,8 @@ class IColumn {
     virtual void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) = 0;
     // The number of values about to be added, when known: the R vector is sized once.
     virtual void reserve(R_xlen_t rows) = 0;
+    // Whether the values read needed a double vector (see Column<Rcpp::IntegerVector>).
+    virtual bool widenedToDouble() const { return false; }
 };
 
 // Values are written straight into the R vector, which grows geometrically (or is sized
@@ -76,9 +78,15 @@ class Column<Rcpp::IntegerVector> : public ColumnCommon<Rcpp::IntegerVector> {
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
     void reserve(R_xlen_t rows) override { m_Values.reserve(rows); }
+    bool widenedToDouble() const override { return m_Widened; }
 
   private:
+    // The engine's ints include INT_MIN, which R's integers use for NA: values read that
+    // hold it come back as doubles rather than as missing.
+    SEXP representable(Rcpp::IntegerVector values);
+
     GrowingVector<INTSXP> m_Values;
+    bool m_Widened = false;
 };
 
 template <>

@@ -21,6 +21,8 @@ class Value : public Vorpa::IValue {
     void addValue(Vorpa::Value& val) override;
     void getValue(Vorpa::Value& dest) override;
     SEXP createSExpr();
+    // After createSExpr: whether the value had to become double to keep it.
+    bool widenedToDouble() const { return m_Value && m_Value->widenedToDouble(); }
 
   private:
     std::shared_ptr<IColumn> m_Value;

@@ -29,4 +29,10 @@ Rcpp::DataFrame ReadTable::createDataFrame() {
     return Rcpp::DataFrame(dfObj);
 }
 
+bool ReadTable::widenedToDouble() const {
+    for (const auto& column : m_Column)
+        if (column->widenedToDouble()) return true;
+    return false;
+}
+
 }  // namespace R

@@ -16,6 +16,8 @@ class ReadTable : public Vorpa::IReadTable {
     void addRow(const std::vector<Vorpa::Value>& row) override;
     void expectRows(size_t rows) override;
     Rcpp::DataFrame createDataFrame();
+    // After createDataFrame: whether a column had to become double to keep its values.
+    bool widenedToDouble() const;
 };
 
 }  // namespace R

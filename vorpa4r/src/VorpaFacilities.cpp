@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "LoadedVorpaAPI.h"
+#include "RText.h"
 #include "RValue.h"
 #include "ReadTable.h"
 #include "TextConversion.h"
@@ -18,6 +19,18 @@ namespace {
 void printLine(const std::string& text) { std::cout << text << std::endl; }
 
 const char* const NoSpaceMessage = "You need to load lib Vorpa dll & open an Vorpa Project first..";
+
+// Through R's own warning(), unwind-protected: where the caller turns warnings into errors,
+// the C++ frames are left before R jumps.
+void warnValuesAsDouble(const std::wstring& identifierName) {
+    Rcpp::CharacterVector message(1);
+    SET_STRING_ELT(message, 0,
+                   R::wideToCharsxp(L"Identifier " + identifierName +
+                                    L" holds -2147483648, which is NA among R's integers: its "
+                                    L"values are returned as double"));
+    Rcpp::Function warning("warning", R_BaseNamespace);
+    warning(message, Rcpp::Named("call.") = false);
+}
 
 // Empties the set cache when a multi-dimensional write ends, whether it succeeded or not:
 // the next call then sees the engine's sets as they are (labels added in mode 1 included)
@@ -143,11 +156,15 @@ SEXP GetData(std::wstring identifierName) {
         R::Value rval;
         if (!multiDim->storeScalarTo(rval))
             throw Vorpa::VorpaException("GetData::storeScalarTo", resources.getSharedVorpaAPI());
-        return rval.createSExpr();
+        Rcpp::RObject value = rval.createSExpr();
+        if (rval.widenedToDouble()) Vorpa::warnValuesAsDouble(identifierName);
+        return value;
     }
     R::ReadTable dt;
     multiDim->storeTo(dt);
-    return dt.createDataFrame();
+    Rcpp::DataFrame frame = dt.createDataFrame();
+    if (dt.widenedToDouble()) Vorpa::warnValuesAsDouble(identifierName);
+    return frame;
 }
 
 // [[Rcpp::export]]

@@ -80,3 +80,41 @@ test_that("mode 1 passes on the engine's reason for refusing a label", {
   expect_identical(GetData("lib::Rate"), data.frame(Cities = "Paris", Rate = 0.25))
   CloseProject()
 })
+
+test_that("-2147483648 in int storage reads as a double with a warning and writes back", {
+  open_model(write_project(c(
+    '{ "name": "S", "kind": "set", "elements": ["a", "b"] }',
+    '{ "name": "lib::N", "kind": "parameter", "storage": "int", "index": ["S"], "data": [["a", -2147483648], ["b", 2147483647]] }',
+    '{ "name": "M", "kind": "parameter", "storage": "int", "index": ["S"], "data": [["a", -2147483647]] }',
+    '{ "name": "K", "kind": "parameter", "storage": "int", "data": -2147483648 }')))
+  expect_warning(n <- GetData("lib::N"),
+                 "Identifier lib::N holds -2147483648, which is NA among R's integers: its values are returned as double",
+                 fixed = TRUE)
+  expect_identical(n, data.frame(S = c("a", "b"), N = c(-2147483648, 2147483647)))
+  expect_warning(k <- GetData("K"), "Identifier K holds -2147483648", fixed = TRUE)
+  expect_identical(k, -2147483648)
+  # Every other int stays an integer, without a warning.
+  expect_silent(m <- GetData("M"))
+  expect_identical(m, data.frame(S = "a", M = -2147483647L))
+
+  # Written back, the doubles are the ints they were; R's NA is still refused.
+  SetData(n, "lib::N", 0)
+  SetData(k, "K", 0)
+  expect_identical(suppressWarnings(GetData("lib::N")), n)
+  expect_identical(suppressWarnings(GetData("K")), k)
+  expect_error(SetData(data.frame(S = "a", N = NA_real_), "lib::N", 0), "Missing value \\(NA\\)")
+  expect_identical(suppressWarnings(GetData("lib::N")), n)
+
+  # A caller that turns warnings into errors gets the error, and nothing is left behind.
+  start <- live_handles()
+  for (i in 1:3) {
+    old <- options(warn = 2)
+    failure <- tryCatch(GetData("lib::N"), error = conditionMessage)
+    options(old)
+    expect_match(failure, "holds -2147483648")
+    expect_error(tryCatch(GetData("K"), warning = function(w) stop(conditionMessage(w))),
+                 "Identifier K")
+  }
+  expect_lte(live_handles(), start)
+  CloseProject()
+})
