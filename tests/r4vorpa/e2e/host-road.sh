@@ -16,8 +16,9 @@ fail() {
   echo "--- stderr"; cat "$work/err"
   exit 1
 }
+project=$here/model.json
 host() {
-  "$build/vorpa-host" --project "$here/model.json" "$@" >"$work/out" 2>"$work/err"
+  "$build/vorpa-host" --project "$project" "$@" >"$work/out" 2>"$work/err"
   status=$?
 }
 expect_status() { [[ $status -eq $1 ]] || fail "exit status $status, expected $1"; }
@@ -126,6 +127,78 @@ vorpa4r::SetData(data.frame(Plants = "Lyon", Share = 1), "Share", 0)'
   expect_out '^first session rows 3 $'
   expect_out '^second session x = 42 $'
   expect_out '^Lyon +1$'
+  ;;
+value-edges)
+  # Empty sets filled from R, R's NA beside NaN, an int R's integers cannot hold, clearing an
+  # element, and the engine's reason for a refused label: through a save and a second run.
+  need_package
+  project=$work/edges.json
+  cp "$here/edges.json" "$project"
+  script write.R 'f <- vorpa4r::GetData("F")
+cat("F:", nrow(f), "rows, columns", names(f), "\n")
+vorpa4r::SetData(data.frame(Cities = c("Oslo", "Lima", "Rome"), F = c(NA, NaN, 1.5)), "F", 1)
+vorpa4r::SetData("Oslo", "Capital", 0)
+vorpa4r::SetData("", "Capital", 0)
+cat("Capital: [", vorpa4r::GetData("Capital"), "]\n", sep = "")
+low <- vorpa4r::GetData("Low")
+cat("Low:", format(low), typeof(low), "\n")
+vorpa4r::SetData(low, "Low", 0)'
+  script refused.R 'vorpa4r::SetData(data.frame(Years = 1073741826L, Count = 1L), "Count", 1)'
+  host --save "$work/saved.json" "$work/write.R" "$work/refused.R"
+  expect_status 1
+  expect_out '^F: 0 rows, columns Cities F $'
+  expect_out '^Capital: \[\]$'
+  expect_out '^Low: -2147483648 double $'
+  expect_err 'Identifier Low holds -2147483648'
+  expect_err "label 1073741826 in Set Years, and the engine refused to add it: .*outside the integers -1073741821 to 1073741825 that set 'Years' can hold"
+  grep -q '"NA"' "$work/saved.json" && grep -q '"NaN"' "$work/saved.json" \
+    || fail "the saved project does not keep NA and NaN apart: $(cat "$work/saved.json")"
+
+  project=$work/saved.json
+  script read.R 'f <- vorpa4r::GetData("F")
+kind <- function(x) if (is.nan(x)) "NaN" else if (is.na(x)) "NA" else format(x)
+for (i in seq_len(nrow(f))) cat("F", f$Cities[i], kind(f$F[i]), "\n")
+cat("Low:", format(suppressWarnings(vorpa4r::GetData("Low"))), "\n")'
+  host "$work/read.R"
+  expect_status 0
+  expect_out '^F Oslo NA $'
+  expect_out '^F Lima NaN $'
+  expect_out '^F Rome 1.5 $'
+  expect_out '^Low: -2147483648 $'
+  ;;
+failed-save)
+  # A save that fails part-way, after R has run in the process, keeps the old file.
+  need_package
+  project=$work/edges.json
+  cp "$here/edges.json" "$project"
+  script grow.R 'vorpa4r::SetData(data.frame(Cities = sprintf("City %04d", 1:500), F = 1), "F", 1)'
+  (ulimit -f 4; host --save "$project" "$work/grow.R"; exit $status)
+  status=$?
+  expect_status 1
+  expect_err "cannot save the project to '$project'.*File too large"
+  cmp -s "$here/edges.json" "$project" || fail "the project file changed"
+  [[ $(ls -A "$work" | grep -c json) -eq 1 ]] || fail "files left behind: $(ls -A "$work")"
+  ;;
+fresh-r)
+  # R stays loaded across R_terminate and R_initialize: a model that wants a fresh R clears
+  # the global environment and detaches what it attached, as the README shows.
+  need_package
+  script first.R 'x <- 1; set.seed(1); library(tools)'
+  script second.R 'local({
+  rm(list = ls(all.names = TRUE, envir = globalenv()), envir = globalenv())
+  keep <- c(".GlobalEnv", paste0("package:", c(getOption("defaultPackages"), "base")), "Autoloads")
+  for (p in setdiff(search(), keep)) detach(p, character.only = TRUE)
+})
+cat("globals:", length(ls(all.names = TRUE)), "\n")
+cat("x exists:", exists("x"), "\n")
+cat("seed exists:", exists(".Random.seed", envir = globalenv()), "\n")
+cat("tools attached:", "package:tools" %in% search(), "\n")'
+  host "$work/first.R" --restart "$work/second.R"
+  expect_status 0
+  expect_out '^globals: 0 $'
+  expect_out '^x exists: FALSE $'
+  expect_out '^seed exists: FALSE $'
+  expect_out '^tools attached: FALSE $'
   ;;
 *)
   echo "unknown case $case_name"
