@@ -77,15 +77,19 @@ class ProjectReader {
     [[noreturn]] static void fault(const std::wstring& what) { throw DeclarationFault{what}; }
 
     void inDeclarations(const std::function<void(Declaration&)>& step) {
-        for (Declaration& declaration : m_Declarations) {
-            try {
-                step(declaration);
-            } catch (const DeclarationFault& f) {
-                fail(L"identifier " + inQuotes(declaration.identifier->name()) + L": " + f.message);
-            } catch (const EngineError& e) {
-                fail(L"identifier " + inQuotes(declaration.identifier->name()) + L": " +
-                     e.message());
-            }
+        for (Declaration& declaration : m_Declarations)
+            forIdentifier(declaration.identifier->name(), [&] { step(declaration); });
+    }
+
+    // A fault in reading one identifier's declaration names the identifier.
+    template <class Step>
+    void forIdentifier(const std::wstring& name, Step&& step) const {
+        try {
+            step();
+        } catch (const DeclarationFault& f) {
+            fail(L"identifier " + inQuotes(name) + L": " + f.message);
+        } catch (const EngineError& e) {
+            fail(L"identifier " + inQuotes(name) + L": " + e.message());
         }
     }
 
@@ -138,61 +142,64 @@ class ProjectReader {
     }
 
     void declare(const Json& entry, size_t number) {
-        const std::wstring where = L"entry " + std::to_wstring(number) + L" of \"identifiers\"";
-        if (!entry.is_object()) fail(where + L" is not an object");
-        if (!entry.contains("name") || !entry["name"].is_string() ||
-            entry["name"].get<std::string>().empty())
-            fail(where + L" has no \"name\"");
-        std::wstring name;
-        try {
-            name = fromUtf8(entry["name"].get<std::string>());
-        } catch (const EngineError&) {
-            fail(where + L": the name is not UTF-8");
-        }
-        try {
+        const std::wstring name = declaredName(entry, number);
+        if (m_Project->find(name) != nullptr)
+            fail(L"identifier " + inQuotes(name) + L" is declared twice");
+        forIdentifier(name, [&] {
             if (!entry.contains("kind") || !entry["kind"].is_string()) fault(L"no \"kind\"");
             const std::string kind = entry["kind"].get<std::string>();
-            const std::string values = optionalString(entry, "values");
-            const KindName* known = nullptr;
-            for (const KindName& candidate : kKindNames) {
-                if (kind != candidate.kind) continue;
-                if ((candidate.values == nullptr && values.empty()) ||
-                    (candidate.values != nullptr && values == candidate.values))
-                    known = &candidate;
-            }
-            if (known == nullptr) {
-                if (kind != "parameter" && !values.empty())
-                    fault(L"\"values\" applies to parameters only");
-                if (kind == "parameter") fault(L"unknown \"values\" " + inQuotes(wide(values)));
-                fault(L"unknown kind " + inQuotes(wide(kind)));
-            }
-            const auto& allowed = allowedKeys(kind);
+            const KindName& known = kindOf(kind, optionalString(entry, "values"));
             for (auto it = entry.begin(); it != entry.end(); ++it)
-                if (!allowed.count(it.key()))
+                if (!allowedKeys(kind).count(it.key()))
                     fault(L"key " + inQuotes(wide(it.key())) + L" does not apply to a " +
                           wide(kind));
-            IdentifierType type = known->type;
+            IdentifierType type = known.type;
             if (entry.contains("subsetOf") && type == IdentifierType::SimpleSetRoot)
                 type = IdentifierType::SimpleSetSubset;
             if (entry.contains("subsetOf") && type == IdentifierType::CompoundSetRoot)
                 type = IdentifierType::CompoundSetSubset;
             Identifier& identifier = m_Project->add(name, type);
             m_Declarations.push_back({&entry, &identifier, kind});
-            if (entry.contains("storage")) {
-                if (identifier.valueKind() != ValueKind::Number)
-                    fault(L"\"storage\" applies to numeric parameters and variables only");
-                const std::string storage = optionalString(entry, "storage");
-                const StorageName* match = nullptr;
-                for (const StorageName& candidate : kStorageNames)
-                    if (storage == candidate.name) match = &candidate;
-                if (match == nullptr) fault(L"unknown storage " + inQuotes(wide(storage)));
-                identifier.setNumericStorage(match->storage);
-            }
-        } catch (const DeclarationFault& f) {
-            fail(L"identifier " + inQuotes(name) + L": " + f.message);
-        } catch (const EngineError& e) {
-            fail(e.message());
+            if (entry.contains("storage")) declareStorage(identifier, entry);
+        });
+    }
+
+    std::wstring declaredName(const Json& entry, size_t number) const {
+        const std::wstring where = L"entry " + std::to_wstring(number) + L" of \"identifiers\"";
+        if (!entry.is_object()) fail(where + L" is not an object");
+        if (!entry.contains("name") || !entry["name"].is_string() ||
+            entry["name"].get<std::string>().empty())
+            fail(where + L" has no \"name\"");
+        try {
+            return fromUtf8(entry["name"].get<std::string>());
+        } catch (const EngineError&) {
+            fail(where + L": the name is not UTF-8");
         }
+    }
+
+    static const KindName& kindOf(const std::string& kind, const std::string& values) {
+        for (const KindName& candidate : kKindNames) {
+            if (kind != candidate.kind) continue;
+            if ((candidate.values == nullptr && values.empty()) ||
+                (candidate.values != nullptr && values == candidate.values))
+                return candidate;
+        }
+        if (kind != "parameter" && !values.empty()) fault(L"\"values\" applies to parameters only");
+        if (kind == "parameter") fault(L"unknown \"values\" " + inQuotes(wide(values)));
+        fault(L"unknown kind " + inQuotes(wide(kind)));
+    }
+
+    static void declareStorage(Identifier& identifier, const Json& entry) {
+        if (identifier.valueKind() != ValueKind::Number)
+            fault(L"\"storage\" applies to numeric parameters and variables only");
+        const std::string storage = optionalString(entry, "storage");
+        for (const StorageName& candidate : kStorageNames) {
+            if (storage == candidate.name) {
+                identifier.setNumericStorage(candidate.storage);
+                return;
+            }
+        }
+        fault(L"unknown storage " + inQuotes(wide(storage)));
     }
 
     Identifier& named(const Json& entry, const char* key) const {
