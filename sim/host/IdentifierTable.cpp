@@ -122,46 +122,76 @@ class IdentifierReader {
         return sets;
     }
 
-    void printValues(int handle, int type, int dimension, std::ostream& out) {
-        const bool isElement = type == kElementParameter || type == kElementVariable;
-        const bool isString = type == kStringParameter;
-        int storage = 0;
-        check(m_Api.VorpaAttributeStorage(handle, &storage));
-        const bool isDouble = !isElement && !isString && storage == kStorageDouble;
-        int range = 0;
-        if (isElement) {
+    // One pass over an identifier's values: the record the engine fills and the tuple it
+    // belongs to, and what the values are.
+    struct ValueWalk {
+        enum Shape { Number, Integer, Text, Element };
+
+        int handle;
+        int dimension;
+        Shape shape;
+        int range;  // the element range's set, for element values
+        std::vector<int> tuple;
+        std::vector<wchar_t> text;
+        VorpaValueW value{};
+    };
+
+    ValueWalk startWalk(int handle, int type, int dimension) {
+        ValueWalk walk{handle,
+                       dimension,
+                       ValueWalk::Number,
+                       0,
+                       std::vector<int>(std::max(dimension, 1)),
+                       std::vector<wchar_t>(4096)};
+        if (type == kElementParameter || type == kElementVariable) {
+            walk.shape = ValueWalk::Element;
             int set = 0;
             check(m_Api.VorpaAttributeElementRange(handle, &set));
-            range = adopt(set);
+            walk.range = adopt(set);
+        } else if (type == kStringParameter) {
+            walk.shape = ValueWalk::Text;
+        } else {
+            int storage = 0;
+            check(m_Api.VorpaAttributeStorage(handle, &storage));
+            walk.shape = storage == kStorageDouble ? ValueWalk::Number : ValueWalk::Integer;
         }
+        check(m_Api.VorpaValueResetHandle(handle));
+        return walk;
+    }
+
+    bool nextValue(ValueWalk& walk) {
+        walk.value.Length = static_cast<int>(walk.text.size());
+        walk.value.String = walk.text.data();
+        return m_Api.VorpaValueNextW(walk.handle, walk.tuple.data(), &walk.value) != 0;
+    }
+
+    std::wstring cell(ValueWalk& walk) {
+        const VorpaValueW& value = walk.value;
+        switch (walk.shape) {
+            case ValueWalk::Text:
+                if (value.Length <= static_cast<int>(walk.text.size())) return walk.text.data();
+                return retrieveLongText(
+                    walk.handle, walk.dimension > 0 ? walk.tuple.data() : nullptr, value.Length);
+            case ValueWalk::Element:
+                return value.Int == 0 ? L"" : label(walk.range, value.Int);
+            case ValueWalk::Integer:
+                return std::to_wstring(value.Int);
+            case ValueWalk::Number:
+                break;
+        }
+        char number[64];
+        std::snprintf(number, sizeof number, "%.15g", value.Double);
+        return vorpasim::fromUtf8(number);
+    }
+
+    void printValues(int handle, int type, int dimension, std::ostream& out) {
         const std::vector<int> sets = domainSets(handle, dimension);
-
-        std::vector<int> tuple(std::max(dimension, 1));
-        std::vector<wchar_t> text(4096);
-        const auto cell = [&](const VorpaValueW& value) -> std::wstring {
-            if (isString) {
-                if (value.Length <= static_cast<int>(text.size())) return text.data();
-                return retrieveLongText(handle, dimension > 0 ? tuple.data() : nullptr,
-                                        value.Length);
-            }
-            if (isElement) return value.Int == 0 ? L"" : label(range, value.Int);
-            if (!isDouble) return std::to_wstring(value.Int);
-            char number[64];
-            std::snprintf(number, sizeof number, "%.15g", value.Double);
-            return vorpasim::fromUtf8(number);
-        };
-        const auto nextValue = [&](VorpaValueW& value) {
-            value.Length = static_cast<int>(text.size());
-            value.String = text.data();
-            return m_Api.VorpaValueNextW(handle, tuple.data(), &value) != 0;
-        };
-
+        ValueWalk walk = startWalk(handle, type, dimension);
+        const bool isNumeric = walk.shape == ValueWalk::Number || walk.shape == ValueWalk::Integer;
         if (dimension == 0) {
-            VorpaValueW value{};
-            check(m_Api.VorpaValueResetHandle(handle));
-            std::wstring shown =
-                nextValue(value) ? cell(value) : (isString || isElement ? L"" : L"0");
-            out << m_Name << " = " << vorpasim::toUtf8(isString ? L"\"" + shown + L"\"" : shown)
+            const std::wstring shown = nextValue(walk) ? cell(walk) : (isNumeric ? L"0" : L"");
+            out << m_Name << " = "
+                << vorpasim::toUtf8(walk.shape == ValueWalk::Text ? L"\"" + shown + L"\"" : shown)
                 << '\n';
             return;
         }
@@ -172,14 +202,12 @@ class IdentifierReader {
             right.push_back(false);
         }
         titles.push_back(vorpasim::fromUtf8(m_Name));
-        right.push_back(!isString && !isElement);
+        right.push_back(isNumeric);
         TextTable table(titles, right);
-        check(m_Api.VorpaValueResetHandle(handle));
-        VorpaValueW value{};
-        while (nextValue(value)) {
+        while (nextValue(walk)) {
             std::vector<std::wstring> row;
-            for (int i = 0; i < dimension; ++i) row.push_back(label(sets[i], tuple[i]));
-            row.push_back(cell(value));
+            for (int i = 0; i < dimension; ++i) row.push_back(label(sets[i], walk.tuple[i]));
+            row.push_back(cell(walk));
             table.add(std::move(row));
         }
         out << m_Name << " (" << table.rows() << (table.rows() == 1 ? " value" : " values")
