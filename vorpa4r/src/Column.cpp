@@ -1,12 +1,16 @@
 #include "Column.h"
 
+#include <type_traits>
+
 namespace Vorpa {
 
 namespace {
 template <typename T, typename Convertor>
 std::unique_ptr<ColumnBase> makeColumn(const std::wstring& name, ValueType type,
                                        std::shared_ptr<Convertor> convertor) {
-    return std::unique_ptr<ColumnBase>(new Column<T>(name, type, std::move(convertor)));
+    const bool holdsLabels = std::is_same<Convertor, SetConvertor<T>>::value;
+    return std::unique_ptr<ColumnBase>(
+        new Column<T>(name, type, std::move(convertor), holdsLabels));
 }
 }  // namespace
 

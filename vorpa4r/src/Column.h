@@ -18,6 +18,8 @@ class ColumnBase {
     virtual std::wstring getName() = 0;
     virtual ValueType getType() = 0;
     virtual std::shared_ptr<IValueConvertor> getConvertor() = 0;
+    // True for the labels of a set, index positions and element values alike.
+    virtual bool holdsLabels() const = 0;
     virtual void push(const VorpaValueW& vorpaValue) = 0;
     virtual void push(std::wstring& s) = 0;
 };
@@ -25,13 +27,18 @@ class ColumnBase {
 template <typename T>
 class Column : public ColumnBase {
   public:
-    Column(std::wstring name, ValueType type, std::shared_ptr<IValueConvertor> convertor)
-        : m_Name(std::move(name)), m_Type(type), m_Convertor(std::move(convertor)) {}
+    Column(std::wstring name, ValueType type, std::shared_ptr<IValueConvertor> convertor,
+           bool holdsLabels)
+        : m_Name(std::move(name)),
+          m_Type(type),
+          m_Convertor(std::move(convertor)),
+          m_HoldsLabels(holdsLabels) {}
 
     bool isColumn() override { return true; }
     std::wstring getName() override { return m_Name; }
     ValueType getType() override { return m_Type; }
     std::shared_ptr<IValueConvertor> getConvertor() override { return m_Convertor; }
+    bool holdsLabels() const override { return m_HoldsLabels; }
     void push(const VorpaValueW& vorpaValue) override;
     void push(std::wstring& s) override;
 
@@ -41,6 +48,7 @@ class Column : public ColumnBase {
     std::wstring m_Name;
     ValueType m_Type;
     std::shared_ptr<IValueConvertor> m_Convertor;
+    bool m_HoldsLabels;
 };
 
 template <>

@@ -11,8 +11,10 @@
 namespace Vorpa {
 class IDataTable {
   public:
+    // One column per name; holdsLabels tells the columns of set labels from value columns.
     virtual void setupColumns(const std::vector<std::wstring>& names,
-                              const std::vector<ValueType>& types) = 0;
+                              const std::vector<ValueType>& types,
+                              const std::vector<bool>& holdsLabels) = 0;
 
   protected:
     ~IDataTable() = default;
@@ -24,16 +26,22 @@ namespace R {
 class DataTable : public Vorpa::IDataTable {
   public:
     void setupColumns(const std::vector<std::wstring>& names,
-                      const std::vector<Vorpa::ValueType>& types) override;
+                      const std::vector<Vorpa::ValueType>& types,
+                      const std::vector<bool>& holdsLabels) override;
 
   protected:
     ~DataTable() = default;
     std::vector<std::shared_ptr<IColumn>> m_Column;
 };
 
+// The names GetData gives the columns: as UTF-8, a repeated name made unique as R does it
+// ("Cities", "Cities.1").
+std::vector<std::string> frameColumnNames(const std::vector<std::wstring>& names);
+
 // Makes the column for a ValueType; throws std::runtime_error `message` for another value.
+// `id` -1 makes the column of a scalar's value.
 std::shared_ptr<IColumn> makeColumn(int id, const std::string& name, Vorpa::ValueType type,
-                                    const char* message);
+                                    ColumnRole role, const char* message);
 }  // namespace R
 
 namespace Vorpa {
@@ -57,6 +65,8 @@ class IWriteTable : public DataTable {
     virtual void getRow(int pos, std::vector<Vorpa::Value>& v) = 0;
     virtual int columnSize() = 0;
     virtual int size() = 0;
+    // Column j as messages name it, "column 2 ('Years')", by the data frame's numbering.
+    virtual std::string describeColumn(int j) = 0;
 
   protected:
     ~IWriteTable() = default;

@@ -9,7 +9,8 @@ namespace Vorpa {
 class IValue {
   public:
     virtual ~IValue() = default;
-    virtual void setupValueType(const ValueType& type) = 0;
+    // holdsLabels: the value is an element of a set, given by its label.
+    virtual void setupValueType(const ValueType& type, bool holdsLabels) = 0;
     virtual void addValue(Value& val) = 0;
     virtual void getValue(Value& dest) = 0;
 };

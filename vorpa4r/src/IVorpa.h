@@ -14,6 +14,10 @@ class IVorpa {
   public:
     virtual ~IVorpa() = default;
     virtual bool Reload(std::wstring path) = 0;
+    // False once the library is gone, as after a reload that failed.
+    virtual bool IsLibraryLoaded() const = 0;
+    // Why the last load of the library failed.
+    virtual std::wstring LoadFailure() const = 0;
 #define VORPA_OPERATION(value, enumerator, operation, symbol, bytes, parameters, arguments) \
     virtual int operation parameters = 0;
     VORPA_FUNCTIONS(VORPA_OPERATION)

@@ -20,14 +20,18 @@ int LoadedVorpaAPI::ProjectClose(int handle, int interactive) {
     return m_Loader->Reload() ? 1 : 0;
 }
 
-std::shared_ptr<IVorpa> VorpaAPI::getSharedVorpaAPI(std::wstring vorpaLibPath) {
-    std::unique_ptr<IVorpa> api = getVorpaAPI(std::move(vorpaLibPath));
+std::shared_ptr<IVorpa> VorpaAPI::getSharedVorpaAPI(std::wstring vorpaLibPath,
+                                                    std::wstring* failure) {
+    std::unique_ptr<IVorpa> api = getVorpaAPI(std::move(vorpaLibPath), failure);
     return std::shared_ptr<IVorpa>(std::move(api));
 }
 
-std::unique_ptr<IVorpa> VorpaAPI::getVorpaAPI(std::wstring vorpaLibPath) {
+std::unique_ptr<IVorpa> VorpaAPI::getVorpaAPI(std::wstring vorpaLibPath, std::wstring* failure) {
     std::unique_ptr<LoadedVorpaAPI> api(new LoadedVorpaAPI(std::move(vorpaLibPath)));
-    if (!api->IsAPILoaded()) return nullptr;
+    if (!api->IsAPILoaded()) {
+        if (failure) *failure = api->LoadFailure();
+        return nullptr;
+    }
     return api;
 }
 

@@ -18,6 +18,8 @@ class LoadedVorpaAPI : public IVorpa {
 
     bool IsAPILoaded() const { return m_IsLoaded; }
     bool Reload(std::wstring path) override;
+    bool IsLibraryLoaded() const override { return m_Loader->IsLoaded(); }
+    std::wstring LoadFailure() const override { return m_Loader->FailureReason(); }
     int ProjectClose(int handle, int interactive) override;
 
 #define VORPA_FORWARD(value, enumerator, operation, symbol, bytes, parameters, arguments) \
@@ -33,11 +35,14 @@ class LoadedVorpaAPI : public IVorpa {
     bool m_IsLoaded = false;
 };
 
-// Makes loaded facades; an engine that cannot be loaded gives an empty pointer.
+// Makes loaded facades; an engine that cannot be loaded gives an empty pointer, and the
+// reason in `failure` when one is given.
 class VorpaAPI {
   public:
-    static std::shared_ptr<IVorpa> getSharedVorpaAPI(std::wstring vorpaLibPath);
-    static std::unique_ptr<IVorpa> getVorpaAPI(std::wstring vorpaLibPath);
+    static std::shared_ptr<IVorpa> getSharedVorpaAPI(std::wstring vorpaLibPath,
+                                                     std::wstring* failure = nullptr);
+    static std::unique_ptr<IVorpa> getVorpaAPI(std::wstring vorpaLibPath,
+                                               std::wstring* failure = nullptr);
 };
 
 }  // namespace Vorpa

@@ -61,13 +61,16 @@ void MultiDimIdentifier::setupColumns() {
 void MultiDimIdentifier::setupTableColumns(IDataTable* dt) {
     std::vector<std::wstring> names;
     std::vector<ValueType> types;
+    std::vector<bool> holdsLabels;
     for (auto& column : m_Columns) {
         names.push_back(column->getName());
         types.push_back(column->getType());
+        holdsLabels.push_back(column->holdsLabels());
     }
     names.push_back(m_Value->getName());
     types.push_back(m_Value->getType());
-    dt->setupColumns(names, types);
+    holdsLabels.push_back(m_Value->holdsLabels());
+    dt->setupColumns(names, types, holdsLabels);
 }
 
 void MultiDimIdentifier::setModeForNewElements(int mode) {
@@ -140,7 +143,7 @@ bool MultiDimIdentifier::storeScalarTo(IValue& scalarValue) {
         if (m_StorageType == STRING && value.Length > TransferCapacity)
             completeText(nullptr, value, TransferCapacity, longText);
         m_Value->getConvertor()->assignValue(value, cell);
-        scalarValue.setupValueType(m_Value->getType());
+        scalarValue.setupValueType(m_Value->getType(), m_Value->holdsLabels());
         scalarValue.addValue(cell);
     }
     return ret != 0;
@@ -150,12 +153,9 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
     const size_t n = getDimension();
     if (n == 0) throw VorpaException("We do not support scalars yet");
     setupTableColumns(&wt);
+    // Checked before the rows are counted: a data frame without columns has no rows to count.
+    if (wt.size() != static_cast<int>(n) + 1) throw columnMismatch(wt.size());
     const int itemsInColumn = wt.columnSize();
-    if (wt.size() != static_cast<int>(n) + 1)
-        throw VorpaException(
-            "Identifier Dimension/Data Frame Column mismatch:  " + toNarrowText(m_IdentifierName) +
-            " has " + std::to_string(n) + "+1 dimensions, inserted data frame has " +
-            std::to_string(wt.size()) + " columns");
 
     // Every row is translated and converted before the identifier is touched, so that a
     // fault anywhere in the input leaves the identifier's values as they were.
@@ -167,14 +167,46 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
     std::vector<Value> row(wt.size());
     std::vector<IValueConvertor*> convertors;
     for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
-    IValueConvertor* valueConvertor = m_Value->getConvertor().get();
-    for (size_t r = 0; r < rows; ++r) {
-        wt.getRow(static_cast<int>(r), row);
-        for (size_t i = 0; i < n; ++i) convertors[i]->assignVorpaIndex(row[i], tuples);
-        VorpaValueW value;
+    convertors.push_back(m_Value->getConvertor().get());
+    // Fills the tuple and the value record from `row`; `column` tells where it stopped.
+    size_t column = 0;
+    auto translate = [&](std::vector<int>& tuple, VorpaValueW& value) {
+        for (column = 0; column < n; ++column)
+            convertors[column]->assignVorpaIndex(row[column], tuple);
         value.Length = TransferCapacity;
         value.String = nullptr;
-        valueConvertor->assignVorpaValue(row[n], value);
+        convertors[n]->assignVorpaValue(row[n], value);
+    };
+    for (size_t r = 0; r < rows; ++r) {
+        wt.getRow(static_cast<int>(r), row);
+        VorpaValueW value;
+        try {
+            translate(tuples, value);
+        } catch (const UnknownLabelException& unknown) {
+            // The first row is named, and how many more there are: the caller fixes them
+            // all at once rather than one per call.
+            size_t unknownRows = 1;
+            std::vector<int> scratch;
+            const size_t failedColumn = column;
+            for (size_t later = r + 1; later < rows && modeForUnknownElements == 0; ++later) {
+                scratch.clear();
+                VorpaValueW ignored;
+                try {
+                    wt.getRow(static_cast<int>(later), row);
+                    translate(scratch, ignored);
+                } catch (const UnknownLabelException&) {
+                    ++unknownRows;
+                } catch (const std::exception&) {
+                    // Another fault of that row: it is reported once the labels are right.
+                }
+            }
+            throw UnknownLabelException(
+                std::string(unknown.what()) + ", in " +
+                wt.describeColumn(static_cast<int>(failedColumn)) + " at row " +
+                std::to_string(r + 1) + "; " + std::to_string(unknownRows) + " of " +
+                std::to_string(rows) + (rows == 1 ? " row has" : " rows have") +
+                " labels that their sets lack");
+        }
         if (m_BinaryValues) checkBinary(value.Int, r);
         values.push_back(pack(value));
     }
@@ -238,6 +270,24 @@ void MultiDimIdentifier::restore(Snapshot& before) noexcept {
     }
 }
 
+VorpaException MultiDimIdentifier::columnMismatch(int columns) const {
+    std::string expected;
+    for (const std::string& name : R::frameColumnNames(columnNames()))
+        expected += (expected.empty() ? "" : ", ") + name;
+    return VorpaException(
+        "Identifier Dimension/Data Frame Column mismatch:  " + toNarrowText(m_IdentifierName) +
+        " has " + std::to_string(getDimension()) + "+1 dimensions, inserted data frame has " +
+        std::to_string(columns) + " columns; it takes " + std::to_string(getDimension() + 1) +
+        " (" + expected + ")");
+}
+
+std::vector<std::wstring> MultiDimIdentifier::columnNames() const {
+    std::vector<std::wstring> names;
+    for (auto& column : m_Columns) names.push_back(column->getName());
+    names.push_back(m_Value->getName());
+    return names;
+}
+
 void MultiDimIdentifier::checkBinary(int value, size_t row) const {
     if (value != 0 && value != 1)
         throw VorpaException("Value " + std::to_string(value) + " at row " +
@@ -281,7 +331,7 @@ bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {
     value.Length = TransferCapacity;
     value.String = nullptr;
     Value cell;
-    scalarValue.setupValueType(m_Value->getType());
+    scalarValue.setupValueType(m_Value->getType(), m_Value->holdsLabels());
     scalarValue.getValue(cell);
     m_Value->getConvertor()->assignVorpaValue(cell, value);
     if (m_BinaryValues) checkBinary(value.Int, 0);

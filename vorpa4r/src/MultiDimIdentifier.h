@@ -10,6 +10,7 @@
 #include "DataTable.h"
 #include "IValue.h"
 #include "SetIdentifier.h"
+#include "VorpaException.h"
 
 namespace Vorpa {
 
@@ -60,6 +61,9 @@ class MultiDimIdentifier : public BaseIdentifier {
 
     void setupColumns();
     void checkBinary(int value, size_t row) const;
+    // The refusal of a data frame with another number of columns than the identifier has.
+    VorpaException columnMismatch(int columns) const;
+    std::vector<std::wstring> columnNames() const;
     void setupTableColumns(IDataTable* dt);
     // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
     void completeText(int* tuple, VorpaValueW& value, int capacity, std::vector<wchar_t>& buffer);

@@ -13,36 +13,27 @@ SEXP utf8Name(const std::string& name) { return utf8ToCharsxp(name); }
 
 constexpr double IntMinAsDouble = -2147483648.0;
 
-// A data frame column as the column's vector type, converted as R converts it.
-template <typename V>
-V converted(SEXP column) {
-    return V(column);
-}
-
-// Doubles as R truncates them, except that -2147483648 is kept as the int it is (R's
-// coercion makes it NA, with a warning): the engine's ints include it, and GetData returns
-// it as a double. Other doubles outside the int range, and NaN, become NA.
-template <>
-Rcpp::IntegerVector converted<Rcpp::IntegerVector>(SEXP column) {
-    if (TYPEOF(column) != REALSXP) return Rcpp::IntegerVector(column);
-    const R_xlen_t size = Rf_xlength(column);
-    const double* in = REAL(column);
-    Rcpp::IntegerVector out(Rcpp::no_init(size));
-    for (R_xlen_t i = 0; i < size; ++i) {
-        const double value = std::trunc(in[i]);
-        const bool fits = value >= IntMinAsDouble && value <= 2147483647.0;  // false for NaN
-        out[i] = fits ? static_cast<int>(value) : NA_INTEGER;
-    }
-    return out;
-}
-
 bool isIntMinAsDouble(SEXP column, int pos) {
     return TYPEOF(column) == REALSXP && std::trunc(REAL(column)[pos]) == IntMinAsDouble;
+}
+
+Rcpp::NumericVector convertForWrite(SEXP column, ColumnRole, const std::string& where,
+                                    Rcpp::NumericVector*) {
+    return doublesForWrite(column, where);
+}
+Rcpp::IntegerVector convertForWrite(SEXP column, ColumnRole role, const std::string& where,
+                                    Rcpp::IntegerVector*) {
+    return integersForWrite(column, role, where);
+}
+Rcpp::CharacterVector convertForWrite(SEXP column, ColumnRole, const std::string& where,
+                                      Rcpp::CharacterVector*) {
+    return textsForWrite(column, where);
 }
 }  // namespace
 
 template <typename V>
 std::string ColumnCommon<V>::columnDescription(Rcpp::DataFrame& dfObj) const {
+    if (m_IsScalar) return std::string();
     std::string name = m_Name;
     SEXP names = Rf_getAttrib(dfObj, R_NamesSymbol);
     if (TYPEOF(names) == STRSXP && m_Id < Rf_xlength(names) &&
@@ -61,7 +52,8 @@ template <typename V>
 void ColumnCommon<V>::prepare(Rcpp::DataFrame& dfObj, int pos) {
     if (!m_IsConverted) {
         if (m_Id >= Rf_xlength(dfObj)) throw Rcpp::index_out_of_bounds("index out of bounds");
-        m_Converted = converted<V>(VECTOR_ELT(dfObj, m_Id));
+        m_Converted = convertForWrite(VECTOR_ELT(dfObj, m_Id), m_Role, columnDescription(dfObj),
+                                      static_cast<V*>(nullptr));
         m_IsConverted = true;
     }
     if (pos < 0 || pos >= m_Converted.size())
@@ -115,8 +107,7 @@ void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorp
     // R's missing integer is INT_MIN, which the engine would take as a number; as a double
     // it is the number.
     if (value == NA_INTEGER && !isIntMinAsDouble(VECTOR_ELT(dfObj, m_Id), pos))
-        throw Vorpa::VorpaException("Missing value (NA) in integer " + columnDescription(dfObj) +
-                                    " at row " + std::to_string(pos + 1));
+        throw Vorpa::VorpaException("Missing value (NA)" + placeOf(columnDescription(dfObj), pos));
     dest.pInteger = &value;
 }
 
@@ -160,8 +151,11 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
     SEXP charsxp = STRING_ELT(m_Converted, pos);
     int id = m_TextIdByString.find(charsxp);
     if (id == PointerIdTable::Missing) {
+        // A missing value would reach the engine as the text NA: it is refused here, once
+        // per column at most, since the refusal ends the write.
+        std::wstring text = textForWrite(charsxp, columnDescription(dfObj), pos);
         id = static_cast<int>(m_Texts.size());
-        m_Texts.push_back(charsxpToWide(charsxp));
+        m_Texts.push_back(std::move(text));
         m_TextChars.push_back(m_Texts.back().c_str());
         m_TextIdByString.insert(charsxp, id);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnInput.h"
 #include "GrowingVector.h"
 #include "PointerIdTable.h"
 #include "Value.h"
@@ -26,6 +27,10 @@ class IColumn {
     virtual void reserve(R_xlen_t rows) = 0;
     // Whether the values read needed a double vector (see Column<Rcpp::IntegerVector>).
     virtual bool widenedToDouble() const { return false; }
+    // Writing: the data frame column to read, when it is not the column's own position.
+    virtual void readFrom(int position) = 0;
+    // Writing: the column as messages name it, "column 2 ('Years')".
+    virtual std::string describe(Rcpp::DataFrame& dfObj) const = 0;
 };
 
 // Values are written straight into the R vector, which grows geometrically (or is sized
@@ -38,7 +43,12 @@ class Column;
 template <typename V>
 class ColumnCommon : public IColumn {
   public:
-    ColumnCommon(int id, std::string name) : m_Name(std::move(name)), m_Id(id) {}
+    // A table's column at `id`; with `id` -1, the single value of a scalar.
+    ColumnCommon(int id, std::string name, ColumnRole role)
+        : m_Name(std::move(name)), m_Id(id < 0 ? 0 : id), m_IsScalar(id < 0), m_Role(role) {}
+
+    void readFrom(int position) override { m_Id = position; }
+    std::string describe(Rcpp::DataFrame& dfObj) const override { return columnDescription(dfObj); }
 
   protected:
     // Converts data frame column m_Id to V once and checks that `pos` is one of its rows.
@@ -47,6 +57,8 @@ class ColumnCommon : public IColumn {
 
     std::string m_Name;  // UTF-8
     int m_Id;
+    bool m_IsScalar;
+    ColumnRole m_Role;
     V m_Converted;
     bool m_IsConverted = false;
 };
@@ -54,8 +66,7 @@ class ColumnCommon : public IColumn {
 template <>
 class Column<Rcpp::NumericVector> : public ColumnCommon<Rcpp::NumericVector> {
   public:
-    Column(int id, std::string name) : ColumnCommon(id, std::move(name)) {}
-    explicit Column(std::string name) : ColumnCommon(0, std::move(name)) {}
+    Column(int id, std::string name, ColumnRole role) : ColumnCommon(id, std::move(name), role) {}
 
     void addValue(const Vorpa::Value& val) override { m_Values.push(*val.pDouble); }
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
@@ -70,8 +81,7 @@ class Column<Rcpp::NumericVector> : public ColumnCommon<Rcpp::NumericVector> {
 template <>
 class Column<Rcpp::IntegerVector> : public ColumnCommon<Rcpp::IntegerVector> {
   public:
-    Column(int id, std::string name) : ColumnCommon(id, std::move(name)) {}
-    explicit Column(std::string name) : ColumnCommon(0, std::move(name)) {}
+    Column(int id, std::string name, ColumnRole role) : ColumnCommon(id, std::move(name), role) {}
 
     void addValue(const Vorpa::Value& val) override { m_Values.push(*val.pInteger); }
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
@@ -92,8 +102,7 @@ class Column<Rcpp::IntegerVector> : public ColumnCommon<Rcpp::IntegerVector> {
 template <>
 class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector> {
   public:
-    Column(int id, std::string name) : ColumnCommon(id, std::move(name)) {}
-    explicit Column(std::string name) : ColumnCommon(0, std::move(name)) {}
+    Column(int id, std::string name, ColumnRole role) : ColumnCommon(id, std::move(name), role) {}
 
     void addValue(const Vorpa::Value& val) override;
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;

@@ -1,5 +1,11 @@
 #include "RText.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cstring>
+#include <memory>
+
 #include "TextConversion.h"
 
 namespace R {
@@ -9,6 +15,29 @@ bool isAscii(const char* text, size_t length) {
     for (size_t i = 0; i < length; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
     return true;
+}
+
+// Text in the locale's encoding, converted strictly: bytes that encoding does not define
+// are refused, where R's own translation would turn them into escapes such as <ff>.
+std::string nativeToUtf8(const char* text, size_t length) {
+    const char* codeset = nl_langinfo(CODESET);
+    // UTF-8 is checked where it is decoded.
+    if (std::strcmp(codeset, "UTF-8") == 0) return std::string(text, length);
+    std::unique_ptr<void, int (*)(iconv_t)> converter(iconv_open("UTF-8", codeset), iconv_close);
+    if (converter.get() == reinterpret_cast<iconv_t>(-1)) {
+        converter.release();
+        throw std::runtime_error(std::string("the locale's encoding ") + codeset +
+                                 " cannot be converted");
+    }
+    std::string result(4 * length, '\0');
+    char* in = const_cast<char*>(text);
+    size_t inLeft = length;
+    char* out = &result[0];
+    size_t outLeft = result.size();
+    if (iconv(converter.get(), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1))
+        throw std::runtime_error(std::string("invalid text in the locale's encoding ") + codeset);
+    result.resize(result.size() - outLeft);
+    return result;
 }
 }  // namespace
 
@@ -20,7 +49,8 @@ std::string charsxpToUtf8(SEXP charsxp) {
     if (encoding == CE_UTF8 || isAscii(text, length)) return std::string(text, length);
     if (encoding == CE_BYTES)
         throw std::runtime_error("a string declared as \"bytes\" has no text encoding to read");
-    // R translates from the declared encoding (latin1, or the native one); should it fail,
+    if (encoding == CE_NATIVE) return nativeToUtf8(text, length);
+    // R translates from latin1; should it fail,
     // its error becomes a C++ exception here instead of a jump across this frame.
     const char* utf8 = nullptr;
     Rcpp::unwindProtect([&] {

@@ -5,8 +5,9 @@
 
 namespace R {
 
-void Value::setupValueType(const Vorpa::ValueType& type) {
-    m_Value = makeColumn(0, "Value", type, "setupColumn: unexpected type");
+void Value::setupValueType(const Vorpa::ValueType& type, bool holdsLabels) {
+    m_Value = makeColumn(-1, "Value", type, holdsLabels ? ColumnRole::Labels : ColumnRole::Values,
+                         "setupColumn: unexpected type");
 }
 
 void Value::addValue(Vorpa::Value& val) { m_Value->addValue(val); }

@@ -17,7 +17,7 @@ class Value : public Vorpa::IValue {
     Value(const Value&) = delete;
     Value& operator=(const Value&) = delete;
 
-    void setupValueType(const Vorpa::ValueType& type) override;
+    void setupValueType(const Vorpa::ValueType& type, bool holdsLabels) override;
     void addValue(Vorpa::Value& val) override;
     void getValue(Vorpa::Value& dest) override;
     SEXP createSExpr();

@@ -78,13 +78,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // SetData
-void SetData(SEXP data, std::wstring identifierName, int modeForUnknownElements);
+void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements);
 RcppExport SEXP _vorpa4r_SetData(SEXP dataSEXP, SEXP identifierNameSEXP, SEXP modeForUnknownElementsSEXP) {
 BEGIN_RCPP
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< SEXP >::type data(dataSEXP);
     Rcpp::traits::input_parameter< std::wstring >::type identifierName(identifierNameSEXP);
-    Rcpp::traits::input_parameter< int >::type modeForUnknownElements(modeForUnknownElementsSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type modeForUnknownElements(modeForUnknownElementsSEXP);
     SetData(data, identifierName, modeForUnknownElements);
     return R_NilValue;
 END_RCPP

@@ -1,7 +1,5 @@
 #include "ReadTable.h"
 
-#include <iostream>
-
 namespace R {
 
 void ReadTable::addRow(const std::vector<Vorpa::Value>& row) {
@@ -9,9 +7,8 @@ void ReadTable::addRow(const std::vector<Vorpa::Value>& row) {
         try {
             m_Column[i]->addValue(row[i]);
         } catch (...) {
-            // Narrow output: a wide write would switch the process's stdout to wide
-            // orientation, after which R's own output to it would be lost.
-            std::cout << "Exception when adding column " << i << std::endl;
+            // R's own output, which is the process's standard output outside a GUI.
+            Rprintf("Exception when adding column %d\n", static_cast<int>(i));
             throw;
         }
     }

@@ -98,11 +98,11 @@ int SetIdentifier::getElementFromLabel(const std::wstring& label) {
     if (entry != m_LabelsToElements.end()) return m_First + entry->second;
     const std::string notFound = "Couldn't find set element with label " + toNarrowText(label) +
                                  " in Set " + toNarrowText(m_IdentifierName);
-    if (modeForUnknownElements != 1) throw VorpaException(notFound);
+    if (modeForUnknownElements != 1) throw UnknownLabelException(notFound);
     if (addMissingElement(label)) return m_First + m_LabelsToElements.find(label)->second;
     // Why the engine would not add it (a label its set cannot hold) is what the user needs.
-    throw VorpaException(notFound + ", and the engine refused to add it: " +
-                         VorpaException("SetIdentifier::addMissingElement", m_API).what());
+    throw UnknownLabelException(notFound + ", and the engine refused to add it: " +
+                                VorpaException("SetIdentifier::addMissingElement", m_API).what());
 }
 
 bool SetIdentifier::addMissingElement(const std::wstring& label) {

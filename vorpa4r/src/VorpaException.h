@@ -18,6 +18,12 @@ class VorpaException : public std::runtime_error {
     static std::string generateVorpaException(std::string& traceMsg, std::shared_ptr<IVorpa> vorpa);
 };
 
+// A label that its set lacks (and, in mode 1, could not be added).
+class UnknownLabelException : public VorpaException {
+  public:
+    using VorpaException::VorpaException;
+};
+
 }  // namespace Vorpa
 
 #endif

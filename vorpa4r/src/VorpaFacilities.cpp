@@ -1,6 +1,5 @@
 #include "VorpaFacilities.h"
 
-#include <iostream>
 #include <stdexcept>
 
 #include "LoadedVorpaAPI.h"
@@ -14,9 +13,20 @@
 namespace Vorpa {
 
 namespace {
-// Messages go to the process's standard output as narrow text: writing wide text would
-// switch stdout to wide orientation, and R's own narrow output to it would be lost.
-void printLine(const std::string& text) { std::cout << text << std::endl; }
+// Messages go to R's own output, which is the process's standard output in a plain R
+// session and inside the host.
+void printLine(const std::string& text) { Rprintf("%s\n", text.c_str()); }
+
+// A lifecycle call that failed says why twice: on standard output, and as an R warning,
+// which front ends show where they hide standard output. The warning comes last, once the
+// state is settled: a caller that turns warnings into errors leaves the call there.
+void reportFailure(const std::string& text) {
+    printLine(text);
+    Rcpp::unwindProtect([&] {
+        Rf_warning("%s", text.c_str());
+        return R_NilValue;
+    });
+}
 
 const char* const NoSpaceMessage = "You need to load lib Vorpa dll & open an Vorpa Project first..";
 
@@ -45,6 +55,20 @@ class SetCacheReset {
   private:
     VorpaSpace& m_Space;
 };
+
+// The mode is exactly 0 or 1: a number with a fraction, a logical or a text is a mistake
+// rather than a mode.
+int unknownElementMode(SEXP mode) {
+    if (Rf_xlength(mode) != 1) throw Rcpp::not_compatible("expecting a single value");
+    double value = -1;
+    if (TYPEOF(mode) == INTSXP && !Rf_isFactor(mode) && INTEGER(mode)[0] != NA_INTEGER)
+        value = INTEGER(mode)[0];
+    else if (TYPEOF(mode) == REALSXP)
+        value = REAL(mode)[0];
+    if (value != 0 && value != 1)
+        throw std::logic_error("The mode for unknown elements should be either 0 or 1.");
+    return static_cast<int>(value);
+}
 }  // namespace
 
 VorpaResources::~VorpaResources() {
@@ -53,14 +77,25 @@ VorpaResources::~VorpaResources() {
 }
 
 bool VorpaResources::loadVorpaAPI(std::wstring vorpaLibPath) {
+    m_LoadFailure.clear();
+    m_ClosedProject.clear();
     if (m_SharedVorpaAPI) {
         if (m_Space) m_Space->clear();
-        if (m_ProjectHandle != 0) m_SharedVorpaAPI->ProjectClose(m_ProjectHandle, 0);
+        if (m_ProjectHandle != 0) {
+            m_SharedVorpaAPI->ProjectClose(m_ProjectHandle, 0);
+            m_ClosedProject = m_ProjectPath;
+        }
         m_ProjectHandle = 0;
-        if (!m_SharedVorpaAPI->Reload(vorpaLibPath)) return false;
+        if (!m_SharedVorpaAPI->Reload(vorpaLibPath)) {
+            m_LoadFailure = m_SharedVorpaAPI->LoadFailure();
+            // A space on a facade without library could only fail, and with no word of
+            // why; without one the next data call looks for the engine afresh.
+            cleanSpace();
+            return false;
+        }
         if (m_Space) m_Space->setVorpaAPI(m_SharedVorpaAPI);
     }
-    m_SharedVorpaAPI = VorpaAPI::getSharedVorpaAPI(vorpaLibPath);
+    m_SharedVorpaAPI = VorpaAPI::getSharedVorpaAPI(vorpaLibPath, &m_LoadFailure);
     if (!m_SharedVorpaAPI) return false;
     m_Space.reset(new VorpaSpace(m_SharedVorpaAPI));
     return true;
@@ -68,10 +103,15 @@ bool VorpaResources::loadVorpaAPI(std::wstring vorpaLibPath) {
 
 VorpaSpace* VorpaResources::getSpace() {
     if (m_Space) return m_Space.get();
-    m_SharedVorpaAPI = VorpaAPI::getSharedVorpaAPI(L"libvorpa3.so");
-    if (!m_SharedVorpaAPI) {
-        printLine("Couldnt load libvorpa3.so");
-        return nullptr;
+    // Only a package without an engine of its own looks for the host's copy by the bare
+    // file name. A facade the user loaded by path keeps serving: once its handle were
+    // replaced, the bare name would no longer resolve outside the host.
+    if (!m_SharedVorpaAPI || !m_SharedVorpaAPI->IsLibraryLoaded()) {
+        m_SharedVorpaAPI = VorpaAPI::getSharedVorpaAPI(L"libvorpa3.so");
+        if (!m_SharedVorpaAPI) {
+            printLine("Couldnt load libvorpa3.so");
+            return nullptr;
+        }
     }
     m_Space.reset(new VorpaSpace(m_SharedVorpaAPI));
     return m_Space.get();
@@ -101,25 +141,41 @@ using Vorpa::VorpaResources;
 
 // [[Rcpp::export]]
 bool LoadVorpa(std::wstring path) {
-    if (!VorpaEnvironmentState::getVorpaResources().loadVorpaAPI(path)) {
-        Vorpa::printLine("Couldn't load VORPA library in " + Vorpa::toNarrowText(path));
+    VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
+    const bool loaded = resources.loadVorpaAPI(path);
+    const std::string closed =
+        resources.closedProject().empty()
+            ? std::string()
+            : "the open project " + Vorpa::toNarrowText(resources.closedProject()) + " was closed";
+    if (!loaded) {
+        Vorpa::reportFailure("Couldn't load VORPA library in " + Vorpa::toNarrowText(path) + ": " +
+                             Vorpa::toNarrowText(resources.loadFailure()) +
+                             (closed.empty() ? "" : "; " + closed));
         return false;
     }
+    if (!closed.empty())
+        Vorpa::printLine("Loaded VORPA library in " + Vorpa::toNarrowText(path) + "; " + closed);
     return true;
 }
 
 // [[Rcpp::export]]
 bool OpenProject(std::wstring projectPath) {
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
-    if (!resources.getVorpaAPI()) {
-        Vorpa::printLine("Load Vorpa library first..");
+    Vorpa::IVorpa* api = resources.getVorpaAPI();
+    if (!api || !api->IsLibraryLoaded()) {
+        Vorpa::reportFailure("Load Vorpa library first..");
         return false;
     }
     int handle = 0;
-    if (!resources.getVorpaAPI()->ProjectOpen(const_cast<wchar_t*>(projectPath.c_str()), &handle) ||
-        handle == 0)
+    if (!api->ProjectOpen(const_cast<wchar_t*>(projectPath.c_str()), &handle) || handle == 0) {
+        std::string step = "OpenProject";
+        Vorpa::reportFailure(
+            "Couldn't open project " + Vorpa::toNarrowText(projectPath) + ": " +
+            Vorpa::VorpaException::generateVorpaException(step, resources.getSharedVorpaAPI()));
         return false;
+    }
     resources.setProjectHandle(handle);
+    resources.setProjectPath(projectPath);
     return true;
 }
 
@@ -168,20 +224,21 @@ SEXP GetData(std::wstring identifierName) {
 }
 
 // [[Rcpp::export]]
-void SetData(SEXP data, std::wstring identifierName, int modeForUnknownElements) {
-    if (modeForUnknownElements != 0 && modeForUnknownElements != 1)
-        throw std::logic_error("The mode for unknown elements should be either 0 or 1.");
+void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
+    const int mode = Vorpa::unknownElementMode(modeForUnknownElements);
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     Vorpa::VorpaSpace* space = resources.getSpace();
     if (!space) throw std::logic_error(Vorpa::NoSpaceMessage);
     std::shared_ptr<Vorpa::MultiDimIdentifier> multiDim = space->obtainIdentifier(identifierName);
-    multiDim->setModeForNewElements(modeForUnknownElements);
     if (multiDim->getDimension() == 0) {
+        // A scalar has no domain set to take the mode.
         R::Value value(data);
         multiDim->loadScalarFrom(value);
         return;
     }
+    // In place before the mode reaches the sets: however the call ends, no set keeps it.
     Vorpa::SetCacheReset resetCache(*space);
+    multiDim->setModeForNewElements(mode);
     Rcpp::DataFrame df(data);
     R::WriteTable wt(&df);
     multiDim->loadFrom(wt);

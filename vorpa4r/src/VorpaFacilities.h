@@ -22,17 +22,25 @@ class VorpaResources {
     VorpaResources& operator=(const VorpaResources&) = delete;
 
     bool loadVorpaAPI(std::wstring vorpaLibPath);
+    // Why the last loadVorpaAPI failed.
+    const std::wstring& loadFailure() const { return m_LoadFailure; }
+    // The project that the last loadVorpaAPI closed, empty when it closed none.
+    const std::wstring& closedProject() const { return m_ClosedProject; }
     VorpaSpace* getSpace();
     void cleanSpace();
     IVorpa* getVorpaAPI() { return m_SharedVorpaAPI.get(); }
     const std::shared_ptr<IVorpa>& getSharedVorpaAPI() { return m_SharedVorpaAPI; }
     int getProjectHandle() const { return m_ProjectHandle; }
     void setProjectHandle(int handle) { m_ProjectHandle = handle; }
+    void setProjectPath(std::wstring path) { m_ProjectPath = std::move(path); }
 
   private:
     std::shared_ptr<IVorpa> m_SharedVorpaAPI;
     int m_ProjectHandle = 0;
     std::unique_ptr<VorpaSpace> m_Space;
+    std::wstring m_ProjectPath;  // of m_ProjectHandle, for messages
+    std::wstring m_LoadFailure;
+    std::wstring m_ClosedProject;
 };
 
 class VorpaEnvironmentState {
@@ -52,6 +60,6 @@ bool LoadVorpaAndOpenProject(std::wstring path, std::wstring projectPath);
 bool CloseProject();
 bool TestLoadedApi(std::wstring path);
 SEXP GetData(std::wstring identifierName);
-void SetData(SEXP data, std::wstring identifierName, int modeForUnknownElements);
+void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements);
 
 #endif

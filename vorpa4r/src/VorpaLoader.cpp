@@ -11,6 +11,20 @@ std::wstring loaderMessage() {
     const char* message = dlerror();
     return message ? a2wLenient(message) : std::wstring();
 }
+
+// Entries of the table that nothing in the package calls: an engine may lack them.
+bool isUnused(VorpaLoader::SupportedVorpaFunctions function) {
+    switch (function) {
+        case VorpaLoader::FCN_VorpaProcedureHandleCreateA:
+        case VorpaLoader::FCN_VorpaProcedureArgumentHandleCreate:
+        case VorpaLoader::FCN_VorpaValueRetrieve:
+        case VorpaLoader::FCN_VorpaValueNextMultiW:
+        case VorpaLoader::FCN_VorpaValueAssignA:
+            return true;
+        default:
+            return false;
+    }
+}
 }  // namespace
 
 VorpaLoader::VorpaLoader() : m_Functions(ALL, nullptr) { PopulateFunctionNameOffsets(); }
@@ -37,10 +51,34 @@ bool VorpaLoader::Load(std::wstring& path) {
     // that name already in the process: inside the host that is the host's own engine.
     m_Library = dlopen(narrowPath.c_str(), RTLD_NOW);
     if (!m_Library) {
-        StoreLastError(L"Couldn't load library" + path + L". " + loaderMessage());
+        m_FailureReason = loaderMessage();
+        StoreLastError(L"Couldn't load library" + path + L". " + m_FailureReason);
         return false;
     }
+    // Any other library would load as well and fail only at its first engine call, with
+    // no word of the cause.
+    const std::vector<std::string> missing = MissingFunctions();
+    if (!missing.empty()) {
+        dlclose(m_Library);
+        m_Library = nullptr;
+        std::wstring names;
+        for (const std::string& name : missing)
+            names += (names.empty() ? L"" : L", ") + std::wstring(name.begin(), name.end());
+        m_FailureReason = L"not the VORPA engine: it lacks " + std::to_wstring(missing.size()) +
+                          L" of its functions (" + names + L")";
+        StoreLastError(L"Couldn't load library" + path + L". " + m_FailureReason);
+        return false;
+    }
+    m_FailureReason.clear();
     return true;
+}
+
+std::vector<std::string> VorpaLoader::MissingFunctions() {
+    std::vector<std::string> missing;
+    for (const auto& entry : m_VorpaFunctions)
+        if (!isUnused(entry.first) && !dlsym(m_Library, entry.second.getFunctionName().c_str()))
+            missing.push_back(entry.second.getFunctionName());
+    return missing;
 }
 
 bool VorpaLoader::Unload() {

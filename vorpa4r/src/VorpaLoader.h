@@ -44,7 +44,11 @@ class VorpaLoader {
     bool Load(std::wstring& path);
     bool Unload();
     bool Reload();
+    bool IsLoaded() const { return m_Library != nullptr; }
     std::wstring LastError() const { return m_LastError; }
+    // Why the last load failed, for a user: the dynamic loader's message, or the engine
+    // functions a library lacks.
+    std::wstring FailureReason() const { return m_FailureReason; }
 
 #define VORPA_ACCESSOR(value, enumerator, operation, ...) \
     fn##operation operation() { return GetVorpaFunctionCC<fn##operation>(enumerator); }
@@ -53,6 +57,8 @@ class VorpaLoader {
 
   private:
     void PopulateFunctionNameOffsets();
+    // The engine functions the package calls that the loaded library does not export.
+    std::vector<std::string> MissingFunctions();
     void StoreLastError(std::wstring error) { m_LastError = std::move(error); }
     // The cache is consulted before the table: the table never changes, so this returns
     // exactly what a table lookup first would, without a map search on every engine call.
@@ -73,6 +79,7 @@ class VorpaLoader {
     std::wstring m_Path;
     std::vector<void*> m_Functions;
     std::wstring m_LastError;
+    std::wstring m_FailureReason;
 };
 
 }  // namespace Vorpa

@@ -41,7 +41,7 @@ run_fresh <- function(code, env = character()) {
   rscript <- file.path(R.home("bin"), "Rscript")
   libs <- paste(.libPaths(), collapse = .Platform$path.sep)
   out <- suppressWarnings(system2(rscript, c("--vanilla", shQuote(script)), stdout = TRUE,
-                                  stderr = TRUE,
+                                  stderr = TRUE, timeout = 120,
                                   env = c(paste0("R_LIBS=", libs),
                                           paste0("VORPA4R_ENGINE=", engine_path()), env)))
   list(output = out, status = if (is.null(attr(out, "status"))) 0L else attr(out, "status"))

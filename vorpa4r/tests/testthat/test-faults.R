@@ -60,11 +60,9 @@ test_that("a missing integer is refused with its column and row", {
   cases <- list(
     list(data.frame(Hubs = "Paris", Years = c(2020L, NA), Stock = 1:2), "column 2 \\('Years'\\) at row 2"),
     list(data.frame(Hubs = "Paris", When = c(2020, NA), Stock = 1:2), "column 2 \\('When'\\) at row 2"),
-    list(data.frame(Hubs = "Paris", Years = 2020L, Stock = NA_integer_), "column 3 \\('Stock'\\) at row 1"),
-    list(data.frame(Hubs = "Paris", Years = 2020L, Stock = 1e10), "column 3 \\('Stock'\\) at row 1"))
+    list(data.frame(Hubs = "Paris", Years = 2020L, Stock = NA_integer_), "column 3 \\('Stock'\\) at row 1"))
   for (case in cases) {
-    expect_error(suppressWarnings(SetData(case[[1]], "Stock", 1)),
-                 paste("Missing value \\(NA\\) in integer", case[[2]]))
+    expect_error(SetData(case[[1]], "Stock", 1), paste("Missing value \\(NA\\) in", case[[2]]))
   }
   expect_identical(GetData("Stock"), before)
   expect_error(SetData(NA_integer_, "Count", 0), "Missing value \\(NA\\)")

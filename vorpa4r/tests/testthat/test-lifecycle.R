@@ -10,15 +10,23 @@ test_that("a fresh process has no engine: close, open and data calls say so", {
     'cat("test:", TestLoadedApi("/nonexistent/libnothing.so"), TestLoadedApi(Sys.getenv("VORPA4R_ENGINE")), "\\n")'),
     env = "LD_LIBRARY_PATH=/nonexistent")
   expect_equal(run$status, 0L)
+  # Failed loads and opens say why on standard output and again as a warning.
   expect_equal(run$output, c(
     "close: FALSE ",
     "Load Vorpa library first..",
     "open: FALSE ",
+    "Warning message:",
+    "In OpenProject(\"x.json\") : Load Vorpa library first..",
     "mode: The mode for unknown elements should be either 0 or 1. ",
     "Couldnt load libvorpa3.so",
     "get: You need to load lib Vorpa dll & open an Vorpa Project first.. ",
-    "Couldn't load VORPA library in /nonexistent/libnothing.so",
+    paste0("Couldn't load VORPA library in /nonexistent/libnothing.so: /nonexistent/libnothing.so: ",
+           "cannot open shared object file: No such file or directory"),
     "load: FALSE ",
+    "Warning message:",
+    paste0("In LoadVorpa(\"/nonexistent/libnothing.so\") :"),
+    paste0("  Couldn't load VORPA library in /nonexistent/libnothing.so: /nonexistent/libnothing.so: ",
+           "cannot open shared object file: No such file or directory"),
     "test: FALSE TRUE "))
 })
 
@@ -37,6 +45,19 @@ test_that("inside a process that holds the engine, GetData finds it by its bare 
   # After the close, the bare name resolves to the engine already loaded, whose project is
   # closed: the engine's own error comes back, not the "load first" message.
   expect_match(run$output[2], "^vorpaerror [0-9]+: ")
+})
+
+test_that("open, read and close cycle again and again with the engine loaded by path", {
+  skip_without_engine()
+  # A process of its own: this one keeps the engine loaded for its handle counts, which
+  # would let a load by the bare file name succeed where a plain R session fails.
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    'stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")))',
+    sprintf('for (i in 1:3) cat(OpenProject("%s"), nrow(GetData("Distance")), CloseProject(), "\\n")',
+            normalizePath(fixture()))),
+    env = "LD_LIBRARY_PATH=/nonexistent")
+  expect_equal(run$output, rep("TRUE 3 TRUE ", 3))
 })
 
 test_that("project lifecycle states", {
@@ -103,4 +124,45 @@ test_that("the entry points answer under their published symbol names", {
   expect_identical(GetData("Budget"), 6)
   expect_true(call("CloseProject"))
   expect_false(call("CloseProject"))
+})
+
+test_that("failed loads and opens say why, on standard output and as a warning", {
+  skip_without_engine()
+  open_model()
+  project <- fixture()
+  corrupt <- file.path(tempdir(), "corrupt.json")
+  writeLines('{ "identifiers": [ { "name": "A", "kind": "set" ', corrupt)
+  missing_lib <- file.path(tempdir(), "libnothing.so")
+  # call, result, message (a regular expression)
+  cases <- list(
+    list(quote(OpenProject(project)), FALSE,
+         "^Couldn't open project .*model.json: vorpaerror [0-9]+: .*still open$"),
+    list(quote(LoadVorpa(missing_lib)), FALSE,
+         paste0("^Couldn't load VORPA library in .*libnothing.so: .*libnothing.so: cannot open shared ",
+                "object file: No such file or directory; the open project .*model.json was closed$")),
+    list(quote(LoadVorpa("libc.so.6")), FALSE,
+         paste0("^Couldn't load VORPA library in libc.so.6: not the VORPA engine: it lacks [0-9]+ ",
+                "of its functions \\(.*VorpaServerProjectOpenW.*VorpaSetAddElementRecursiveW.*\\)$")),
+    list(quote(OpenProject(project)), FALSE, "^Load Vorpa library first..$"),
+    list(quote(LoadVorpaAndOpenProject(engine_path(), corrupt)), FALSE,
+         "^Couldn't open project .*corrupt.json: vorpaerror [0-9]+: .*corrupt.json.*line 2"),
+    list(quote(OpenProject(fixture("does-not-exist.json"))), FALSE,
+         "^Couldn't open project .*does-not-exist.json: vorpaerror [0-9]+: .*No such file"))
+  for (case in cases) {
+    warnings <- character()
+    output <- capture.output(result <- withCallingHandlers(eval(case[[1]]), warning = function(w) {
+      warnings <<- c(warnings, conditionMessage(w))
+      invokeRestart("muffleWarning")
+    }))
+    expect_identical(result, case[[2]], label = deparse(case[[1]]))
+    expect_length(warnings, 1)
+    expect_match(warnings, case[[3]], label = deparse(case[[1]]))
+    expect_identical(output, warnings)
+  }
+  # A load that succeeds with a project open says that it closed it.
+  expect_true(OpenProject(project))
+  expect_output(expect_true(LoadVorpa(engine_path())),
+                "^Loaded VORPA library in .*libvorpa3.so; the open project .*model.json was closed$")
+  expect_output(expect_true(LoadVorpa(engine_path())), NA)
+  expect_false(CloseProject())
 })

@@ -35,8 +35,8 @@ test_that("each value kind is written and read back", {
     SetData(cases[[name]], name, 0)
     expect_identical(sorted(GetData(name)), sorted(cases[[name]]), label = name)
   }
-  # Integers in integer set columns arrive from doubles too (truncated, as R converts them).
-  SetData(data.frame(Hubs = "Paris", Years = 2022.7, Stock = 3.9), "Stock", 0)
+  # Integers in integer set columns and integer values arrive from whole doubles too.
+  SetData(data.frame(Hubs = "Paris", Years = 2022, Stock = 3), "Stock", 0)
   expect_identical(GetData("Stock"), data.frame(Hubs = "Paris", Years = 2022L, Stock = 3L))
   CloseProject()
 })
@@ -77,11 +77,14 @@ test_that("data frames of the wrong shape or type are refused", {
   expect_error(SetData(data.frame(a = "Paris", b = 1), "Distance", 0),
                "Identifier Dimension/Data Frame Column mismatch:  Distance has 2+1 dimensions, inserted data frame has 2 columns",
                fixed = TRUE)
-  expect_error(SetData(data.frame(), "Distance", 0), "index out of bounds")
+  for (empty in list(data.frame(), NULL))
+    expect_error(SetData(empty, "Distance", 0),
+                 "inserted data frame has 0 columns; it takes 3 (Cities, Cities.1, Distance)",
+                 fixed = TRUE)
   expect_error(SetData(data.frame(a = "Paris", b = "Berlin", c = "far"), "Distance", 0),
-               "not compatible", ignore.case = TRUE)
-  expect_error(SetData(data.frame(a = "Paris", b = 2, c = "x"), "Stock", 0), "not compatible",
-               ignore.case = TRUE)
+               "Data of type character in column 3 ('c') cannot be written as numbers", fixed = TRUE)
+  expect_error(SetData(data.frame(a = "Paris", b = 2, c = "x"), "Stock", 0),
+               "Data of type character in column 3 ('c') cannot be written as integers", fixed = TRUE)
   expect_identical(GetData("Distance"), before)
   CloseProject()
 })
@@ -94,7 +97,7 @@ test_that("scalars are written from the first row of the first column", {
   expect_identical(GetData("Budget"), 1)
   SetData(data.frame(v = c(8, 9)), "Budget", 0)
   expect_identical(GetData("Budget"), 8)
-  SetData(9.7, "Count", 0)
+  SetData(9, "Count", 0)
   expect_identical(GetData("Count"), 9L)
   SetData("abc", "Slogan", 0)
   expect_identical(GetData("Slogan"), "abc")

@@ -1,0 +1,215 @@
+#include "ColumnInput.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "RText.h"
+#include "VorpaException.h"
+
+namespace R {
+
+namespace {
+
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+// The bytes of a text as a reader can see them: printable ASCII as it is, the rest escaped.
+std::string shownText(SEXP charsxp) {
+    std::string shown = "\"";
+    const char* text = CHAR(charsxp);
+    for (int i = 0; i < LENGTH(charsxp); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            shown.push_back(static_cast<char>(c));
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown + "\"";
+}
+
+[[noreturn]] void refuse(const std::string& message) { throw Vorpa::VorpaException(message); }
+
+// Classes whose numbers mean something else than the number: a day count, seconds since
+// 1970, a duration in some unit.
+const char* timeClass(SEXP column) {
+    for (const char* name : {"Date", "POSIXct", "POSIXlt", "difftime"})
+        if (Rf_inherits(column, name)) return name;
+    return nullptr;
+}
+
+void refuseCodedNumbers(SEXP column, const std::string& where) {
+    if (Rf_isFactor(column))
+        refuse("A factor" + placeOf(where) +
+               " holds the codes of its levels, not the numbers it shows; convert it "
+               "explicitly, for example with as.numeric(as.character(x))");
+    if (const char* name = timeClass(column))
+        refuse(std::string("A ") + name + placeOf(where) +
+               " holds numbers that are not what it shows; convert it explicitly, for example "
+               "with as.numeric(x)");
+}
+
+[[noreturn]] void refuseType(SEXP column, const std::string& where, const char* wanted) {
+    refuse(std::string("Data of type ") + Rf_type2char(TYPEOF(column)) + placeOf(where) +
+           " cannot be written as " + wanted);
+}
+
+// R's allocation may fail with an R error; that must not jump over this frame.
+SEXP allocate(SEXPTYPE type, R_xlen_t length) {
+    return Rcpp::unwindProtect([&] { return Rf_allocVector(type, length); });
+}
+
+// An integer written exactly as decimal digits, with an optional sign.
+bool parseInteger(const char* text, int& value) {
+    const char* digits = (*text == '-' || *text == '+') ? text + 1 : text;
+    if (*digits == '\0') return false;
+    for (const char* c = digits; *c; ++c)
+        if (*c < '0' || *c > '9') return false;
+    errno = 0;
+    const long long parsed = std::strtoll(text, nullptr, 10);
+    if (errno != 0 || parsed < -INT_MAX || parsed > INT_MAX) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+int labelInteger(SEXP charsxp, const std::string& where, R_xlen_t row) {
+    if (charsxp == NA_STRING) return NA_INTEGER;
+    int value = 0;
+    if (!parseInteger(CHAR(charsxp), value))
+        refuse("Label " + shownText(charsxp) + placeOf(where, row) +
+               " is not an integer, as the labels of a set of integers are");
+    return value;
+}
+
+// -2147483648, R's missing integer, is an int to the engine: a double keeps it (GetData
+// returns such values as doubles), and the caller tells it from a missing value.
+int wholeNumber(double value, const std::string& where, R_xlen_t row) {
+    if (std::isnan(value) || value == static_cast<double>(INT_MIN)) return NA_INTEGER;
+    if (value != std::trunc(value))
+        refuse("Value " + numberText(value) + placeOf(where, row) +
+               " is not a whole number, and integers are stored there");
+    if (value < -INT_MAX || value > INT_MAX)
+        refuse("Value " + numberText(value) + placeOf(where, row) +
+               " is outside the integer range");
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::string placeOf(const std::string& where) { return where.empty() ? "" : " in " + where; }
+
+std::string placeOf(const std::string& where, R_xlen_t row) {
+    return where.empty() ? "" : " in " + where + " at row " + std::to_string(row + 1);
+}
+
+Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where) {
+    refuseCodedNumbers(column, where);
+    switch (TYPEOF(column)) {
+        case REALSXP:
+            return Rcpp::NumericVector(column);
+        case INTSXP:
+        case LGLSXP: {
+            const R_xlen_t n = Rf_xlength(column);
+            Rcpp::NumericVector doubles(allocate(REALSXP, n));
+            const int* in = TYPEOF(column) == INTSXP ? INTEGER(column) : LOGICAL(column);
+            for (R_xlen_t i = 0; i < n; ++i) doubles[i] = in[i] == NA_INTEGER ? NA_REAL : in[i];
+            return doubles;
+        }
+        default:
+            refuseType(column, where, "numbers");
+    }
+}
+
+Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::string& where) {
+    const R_xlen_t n = Rf_xlength(column);
+    if (Rf_isFactor(column)) {
+        if (role == ColumnRole::Values) refuseCodedNumbers(column, where);
+        // Labels are a factor's level texts, here as everywhere.
+        SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+        Rcpp::IntegerVector integers(allocate(INTSXP, n));
+        const int* codes = INTEGER(column);
+        for (R_xlen_t i = 0; i < n; ++i)
+            integers[i] = codes[i] == NA_INTEGER || codes[i] < 1 || codes[i] > Rf_xlength(levels)
+                              ? NA_INTEGER
+                              : labelInteger(STRING_ELT(levels, codes[i] - 1), where, i);
+        return integers;
+    }
+    if (role == ColumnRole::Values) refuseCodedNumbers(column, where);
+    if (const char* name = timeClass(column))
+        refuse(std::string("A ") + name + placeOf(where) +
+               " cannot be written as the integers of a set");
+    switch (TYPEOF(column)) {
+        case INTSXP:
+            return Rcpp::IntegerVector(column);
+        case LGLSXP: {
+            Rcpp::IntegerVector integers(allocate(INTSXP, n));
+            for (R_xlen_t i = 0; i < n; ++i) integers[i] = LOGICAL(column)[i];
+            return integers;
+        }
+        case REALSXP: {
+            Rcpp::IntegerVector integers(allocate(INTSXP, n));
+            for (R_xlen_t i = 0; i < n; ++i) integers[i] = wholeNumber(REAL(column)[i], where, i);
+            return integers;
+        }
+        case STRSXP:
+            if (role == ColumnRole::Labels) {
+                Rcpp::IntegerVector integers(allocate(INTSXP, n));
+                for (R_xlen_t i = 0; i < n; ++i)
+                    integers[i] = labelInteger(STRING_ELT(column, i), where, i);
+                return integers;
+            }
+            refuseType(column, where, "integers");
+        default:
+            refuseType(column, where, "integers");
+    }
+}
+
+Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where) {
+    if (Rf_isFactor(column)) {
+        const R_xlen_t n = Rf_xlength(column);
+        SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+        Rcpp::CharacterVector texts(allocate(STRSXP, n));
+        const int* codes = INTEGER(column);
+        for (R_xlen_t i = 0; i < n; ++i)
+            SET_STRING_ELT(texts, i,
+                           codes[i] == NA_INTEGER || codes[i] < 1 || codes[i] > Rf_xlength(levels)
+                               ? NA_STRING
+                               : STRING_ELT(levels, codes[i] - 1));
+        return texts;
+    }
+    switch (TYPEOF(column)) {
+        case STRSXP:
+            return Rcpp::CharacterVector(column);
+        case LGLSXP:
+        case INTSXP:
+        case REALSXP:
+        case CPLXSXP:
+        case RAWSXP:
+            // R writes the numbers as its as.character does; Rcpp evaluates it under
+            // unwind protection.
+            return Rcpp::CharacterVector(
+                Rcpp::internal::convert_using_rfunction(column, "as.character"));
+        default:
+            refuseType(column, where, "text");
+    }
+}
+
+std::wstring textForWrite(SEXP charsxp, const std::string& where, R_xlen_t row) {
+    if (charsxp == NA_STRING) refuse("Missing value (NA)" + placeOf(where, row));
+    try {
+        return charsxpToWide(charsxp);
+    } catch (const std::runtime_error& e) {
+        refuse("Text " + shownText(charsxp) + placeOf(where, row) + " cannot be read: " + e.what());
+    }
+}
+
+}  // namespace R

@@ -1,0 +1,35 @@
+// A data frame column turned into the values a write takes, with the checks that keep a
+// write from storing something other than what the caller meant: a factor's codes, a cut
+// fraction, a date's day count. Every refusal names the column and, where there is one,
+// the row and the value.
+#ifndef VORPA4R_COLUMNINPUT_H
+#define VORPA4R_COLUMNINPUT_H
+
+#include <Rcpp.h>
+
+#include <string>
+
+namespace R {
+
+// How a column of the identifier is read: labels of a set, or values.
+enum class ColumnRole { Labels, Values };
+
+// `where` describes the column in messages, as "column 2 ('Years')"; it is empty for the
+// value of a scalar.
+Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where);
+// Missing values stay NA_INTEGER, for the caller to refuse by row.
+Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::string& where);
+// Missing values stay NA_STRING, for the caller to refuse by row.
+Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where);
+
+// " in column 2 ('Years')", with " at row 3" when a row is given; empty for a scalar.
+std::string placeOf(const std::string& where);
+std::string placeOf(const std::string& where, R_xlen_t row);
+
+// The text of one data frame string as wide text: refuses a missing value and text that is
+// not valid in its encoding (bytes included), naming `where` and the row.
+std::wstring textForWrite(SEXP charsxp, const std::string& where, R_xlen_t row);
+
+}  // namespace R
+
+#endif

@@ -1,0 +1,141 @@
+# Input that would store something other than what the caller meant is refused, saying where;
+# a refusal changes neither the identifier nor its sets.
+
+# Labels that must not have reached a set: a mode-0 write of each into a scratch identifier
+# fails only while its set lacks it.
+expect_labels_absent <- function(cities = character(), years = integer()) {
+  for (label in cities)
+    expect_error(SetData(data.frame(Cities = label, Years = 2020L, v = 1), "Spare", 0),
+                 "Couldn't find set element", label = label)
+  for (label in years)
+    expect_error(SetData(data.frame(Cities = "Paris", Years = label, v = 1), "Spare", 0),
+                 "Couldn't find set element", label = label)
+}
+
+test_that("columns are matched by name when the names are those GetData gives", {
+  open_model()
+  distance <- GetData("Distance")
+  motto <- GetData("Motto")
+  SetData(motto[, c("Motto", "Cities")], "Motto", 0)
+  expect_identical(GetData("Motto"), motto)
+  SetData(distance[, c("Distance", "Cities.1", "Cities")], "Distance", 0)
+  expect_identical(GetData("Distance"), distance)
+  # Mode 1 with columns swapped: the values do not become labels.
+  SetData(data.frame(Motto = "Hej", Cities = "Oslo"), "Motto", 1)
+  expect_identical(GetData("Motto"), data.frame(Cities = "Oslo", Motto = "Hej"))
+  expect_labels_absent(cities = "Hej")
+  # Any other names: by position, as before.
+  SetData(data.frame(Cities.2 = "Paris", Cities = "Berlin", Distance = 5), "Distance", 0)
+  expect_identical(GetData("Distance"), data.frame(Cities = "Paris", Cities.1 = "Berlin", Distance = 5))
+  CloseProject()
+})
+
+test_that("factors are read by their level texts, and refused where numbers are stored", {
+  open_model()
+  SetData(data.frame(Hubs = "Paris", Years = factor("2025"), Stock = 4L), "Stock", 0)
+  expect_identical(GetData("Stock"), data.frame(Hubs = "Paris", Years = 2025L, Stock = 4L))
+  SetData(data.frame(Hubs = factor("Zürich"), Years = factor(2020), Stock = 1L), "Stock", 0)
+  expect_identical(GetData("Stock"), data.frame(Hubs = "Zürich", Years = 2020L, Stock = 1L))
+  # An element of a set of integers, given as a factor.
+  SetData(data.frame(Hubs = "Paris", Years = factor("2022")), "Founded", 0)
+  expect_identical(GetData("Founded"), data.frame(Hubs = "Paris", Years = 2022L))
+  CloseProject()
+})
+
+test_that("writes that would not store what was meant are refused, and change nothing", {
+  open_model()
+  stock <- GetData("Stock")
+  spare <- GetData("Spare")
+  motto <- GetData("Motto")
+  hint <- "convert it explicitly, for example with as.numeric(as.character(x))"
+  # identifier, data, mode, message (fixed text)
+  cases <- list(
+    list("Stock", data.frame(Hubs = "Paris", Years = 2020L, Stock = factor(7)), 1,
+         paste("A factor in column 3 ('Stock') holds the codes of its levels, not the numbers it shows;", hint)),
+    list("Spare", data.frame(Cities = "Rome", Years = 2020L, v = factor("1.5")), 1,
+         paste("A factor in column 3 ('v') holds the codes", "of its levels")),
+    list("Spare", data.frame(Cities = "Rome", Years = 2020L, v = as.Date("2024-01-01")), 1,
+         "A Date in column 3 ('v') holds numbers that are not what it shows"),
+    list("Spare", data.frame(Cities = "Rome", Years = 2020L, v = as.POSIXct("2024-01-01", tz = "UTC")), 1,
+         "A POSIXct in column 3 ('v') holds numbers"),
+    list("Stock", data.frame(Hubs = "Paris", Years = 2020L, Stock = c(1, 7.9)), 1,
+         "Value 7.9 in column 3 ('Stock') at row 2 is not a whole number"),
+    list("Stock", data.frame(Hubs = "Paris", Years = 2020.7, Stock = 1L), 1,
+         "Value 2020.7 in column 2 ('Years') at row 1 is not a whole number"),
+    list("Stock", data.frame(Hubs = "Paris", Years = 2020L, Stock = 1e10), 1,
+         "Value 10000000000 in column 3 ('Stock') at row 1 is outside the integer range"),
+    list("Stock", data.frame(Hubs = "Paris", Years = "20x", Stock = 1L), 1,
+         "Label \"20x\" in column 2 ('Years') at row 1 is not an integer"),
+    list("Spare", data.frame(Cities = c("Paris", NA), Years = 2020L, v = 1), 1,
+         "Missing value (NA) in column 1 ('Cities') at row 2"),
+    list("Spare", data.frame(Cities = factor(c("Paris", NA)), Years = 2020L, v = 1), 1,
+         "Missing value (NA) in column 1 ('Cities') at row 2"),
+    list("Motto", data.frame(Cities = "Paris", Motto = NA_character_), 0,
+         "Missing value (NA) in column 2 ('Motto') at row 1"),
+    list("Spare", data.frame(Cities = "bad\xff\xfe", Years = 2020L, v = 1), 1,
+         "Text \"bad\\xff\\xfe\" in column 1 ('Cities') at row 1 cannot be read"),
+    list("Motto", data.frame(Cities = "Paris", Motto = "bad\xff"), 0,
+         "Text \"bad\\xff\" in column 2 ('Motto') at row 1 cannot be read"),
+    list("Spare", data.frame(Cities = "Rome", Years = 2020L, v = I(list(1))), 1,
+         "Data of type list in column 3 ('v') cannot be written as numbers"),
+    list("Spare", data.frame(Cities = c("Paris", "Lima", "Berlin", "Quito"), Years = 2020L, v = 1), 0,
+         "label Lima in Set Cities, in column 1 ('Cities') at row 2; 2 of 4 rows have labels that their sets lack"),
+    list("Spare", data.frame(Cities = "Paris", Years = c(2020L, 1999L), v = 1), 0,
+         "label 1999 in Set Years, in column 2 ('Years') at row 2; 1 of 2 rows have"))
+  for (case in cases) {
+    expect_error(SetData(case[[2]], case[[1]], case[[3]]), case[[4]], fixed = TRUE,
+                 label = case[[4]])
+  }
+  expect_identical(GetData("Stock"), stock)
+  expect_identical(GetData("Spare"), spare)
+  expect_identical(GetData("Motto"), motto)
+  expect_labels_absent(cities = c("Rome", "NA", "Lima", "Quito", "bad\ufffd\ufffd"), years = 1999L)
+
+  # Scalars: the same checks, without a column to name.
+  scalars <- list(
+    list("Count", 7.9, "Value 7.9 is not a whole number"),
+    list("Count", factor(3), "A factor holds the codes of its levels"),
+    list("Slogan", NA_character_, "Missing value (NA)"),
+    list("Slogan", NA, "Missing value (NA)"),
+    list("Slogan", "bad\xff", "Text \"bad\\xff\" cannot be read"),
+    list("Capital", NA_character_, "Missing value (NA)"))
+  for (case in scalars)
+    expect_error(SetData(case[[2]], case[[1]], 1), case[[3]], fixed = TRUE, label = case[[3]])
+  expect_identical(GetData("Count"), 7L)
+  expect_identical(GetData("Slogan"), "Vorpa für alle")
+  expect_identical(GetData("Capital"), "Paris")
+  CloseProject()
+})
+
+test_that("the mode is exactly 0 or 1", {
+  open_model()
+  for (mode in list(1.5, TRUE, "1", NA, NA_integer_, factor(1), 0.999))
+    expect_error(SetData(data.frame(Cities = "Oslo", Rate = 1), "lib::Rate", mode),
+                 "The mode for unknown elements should be either 0 or 1.", fixed = TRUE)
+  expect_labels_absent(cities = "Oslo")
+  for (mode in list(0, 0L, 1, 1L)) SetData(data.frame(Cities = "Paris", Rate = 1), "lib::Rate", mode)
+  CloseProject()
+})
+
+test_that("a warning turned into a jump leaves no mode and no handle behind", {
+  open_model()
+  # An object whose conversion to a data frame warns, as R's conversions may.
+  registerS3method("as.data.frame", "noisy", function(x, ...) {
+    warning("noisy conversion")
+    data.frame(Cities = "Oslo", Rate = 1)
+  })
+  noisy <- structure(list(), class = "noisy")
+  invisible(GetData("lib::Rate"))
+  start <- live_handles()
+  for (i in 1:20)
+    tryCatch(SetData(noisy, "lib::Rate", 1), warning = function(w) NULL)
+  old <- options(warn = 2)
+  for (i in 1:5) expect_error(SetData(noisy, "lib::Rate", 1), "noisy conversion")
+  options(old)
+  expect_lte(live_handles(), start)
+  # No set kept mode 1: an unknown label is still refused in mode 0.
+  expect_error(SetData("Oslo", "Capital", 0), "Couldn't find set element with label Oslo")
+  expect_identical(GetData("Capital"), "Paris")
+  expect_identical(GetData("lib::Rate"), data.frame(Cities = "Paris", Rate = 0.25))
+  CloseProject()
+})
