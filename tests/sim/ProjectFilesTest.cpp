@@ -1,5 +1,6 @@
 // Reading project files (the faults they can have and how they are reported) and writing
 // the current data back.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -393,6 +394,27 @@ TEST_F(ProjectFileContentTest, ASaveReplacesTheFileKeepingItsPermissionsAndLinks
     EXPECT_NE(slurp(target).find("42.5"), std::string::npos);
     EXPECT_EQ(filesIn(target.substr(0, target.rfind('/'))),
               (std::vector<std::string>{"project.json", "saved.json"}));
+}
+
+TEST_F(ProjectFileContentTest, ASaveToAPipeWritesIntoItAndLeavesItAPipe) {
+    open(kModel);
+    const std::string pipe = m_File->sibling("saved.json");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Held open for reading and writing, so that the save's open does not wait for a reader;
+    // the saved project fits in the pipe's buffer.
+    const int reader = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_NE(VorpaSimProjectSaveW(std::wstring(pipe.begin(), pipe.end()).c_str()), 0)
+        << lastError();
+    std::string received(65536, '\0');
+    const ssize_t got = read(reader, received.data(), received.size());
+    close(reader);
+    ASSERT_GT(got, 0);
+    received.resize(static_cast<size_t>(got));
+    EXPECT_NE(received.find("\"Distance\""), std::string::npos) << received;
+    struct stat status;
+    ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 }  // namespace

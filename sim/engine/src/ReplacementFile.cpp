@@ -33,6 +33,24 @@ std::string resolvedDestination(const std::string& target) {
 
 ReplacementFile::ReplacementFile(const std::wstring& target)
     : m_Target(target), m_Destination(resolvedDestination(toUtf8(target))) {
+    struct stat existing;
+    const bool exists = stat(m_Destination.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe (/dev/stdout, a FIFO) is written as it is: a file renamed over it
+        // would take its place.
+        m_Descriptor = open(m_Destination.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (m_Descriptor < 0) fail(errno);
+        return;
+    }
+    createTemporary();
+    if (exists) {
+        fchmod(m_Descriptor, existing.st_mode & 07777);
+        // Kept where the process may give the file away; otherwise it becomes the saver's.
+        if (fchown(m_Descriptor, existing.st_uid, existing.st_gid) != 0) errno = 0;
+    }
+}
+
+void ReplacementFile::createTemporary() {
     const std::string folder = folderOf(m_Destination);
     const std::string base = m_Destination.substr(m_Destination.rfind('/') + 1);
     std::random_device entropy;
@@ -41,14 +59,14 @@ ReplacementFile::ReplacementFile(const std::wstring& target)
                           std::to_string(entropy() % 1000000) + ".tmp";
         // Mode 0666 lets the process's umask decide for a new file, as a plain create would.
         m_Descriptor = open(m_TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_Descriptor < 0 && errno != EEXIST) fail(errno);
+        if (m_Descriptor < 0 && errno != EEXIST) {
+            m_TemporaryPath.clear();
+            fail(errno);
+        }
     }
-    if (m_Descriptor < 0) fail(EEXIST);
-    struct stat existing;
-    if (stat(m_Destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        fchmod(m_Descriptor, existing.st_mode & 07777);
-        // Kept where the process may give the file away; otherwise it becomes the saver's.
-        if (fchown(m_Descriptor, existing.st_uid, existing.st_gid) != 0) errno = 0;
+    if (m_Descriptor < 0) {
+        m_TemporaryPath.clear();
+        fail(EEXIST);
     }
 }
 
@@ -71,10 +89,12 @@ void ReplacementFile::write(const std::string& bytes) {
 }
 
 void ReplacementFile::commit() {
-    if (fsync(m_Descriptor) != 0) fail(errno);
+    const bool inPlace = m_TemporaryPath.empty();
+    if (!inPlace && fsync(m_Descriptor) != 0) fail(errno);
     const int descriptor = m_Descriptor;
     m_Descriptor = -1;
     if (close(descriptor) != 0) fail(errno);
+    if (inPlace) return;
     if (rename(m_TemporaryPath.c_str(), m_Destination.c_str()) != 0) fail(errno);
     m_Committed = true;
     // The rename itself reaches the disk with the folder; a failure here loses nothing.

@@ -10,7 +10,9 @@ namespace vorpasim {
 class ReplacementFile {
   public:
     // Creates the temporary file in the target's folder (the folder of the file a symbolic
-    // link points at, so that the link stays a link). Throws EngineError(ProjectFile).
+    // link points at, so that the link stays a link). A target that exists and is no regular
+    // file, such as a device or a pipe, is opened to be written directly. Throws
+    // EngineError(ProjectFile).
     explicit ReplacementFile(const std::wstring& target);
     // Removes the temporary file unless commit() put it in place.
     ~ReplacementFile();
@@ -24,11 +26,12 @@ class ReplacementFile {
     void commit();
 
   private:
+    void createTemporary();
     [[noreturn]] void fail(int error) const;
 
     std::wstring m_Target;  // as the caller named it, for messages
     std::string m_Destination;
-    std::string m_TemporaryPath;
+    std::string m_TemporaryPath;  // empty when writing directly
     int m_Descriptor = -1;
     bool m_Committed = false;
 };
