@@ -12,9 +12,9 @@ RPKG_SRC   := $(abspath $(BUILD))/rpkg-src/vorpa4r
 # terminal) that no target here uses, and most of a fresh machine's set-up time with them.
 DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
-  r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench valgrind
 
-.PHONY: all deps build rpkg asan test test-cpp test-asan test-fuzz test-r check-r demo bench fuzz format clean
+.PHONY: all deps build rpkg asan test test-cpp test-asan test-fuzz test-r check-r demo bench fuzz format clean valgrind
 
 all: build
 
@@ -73,6 +73,10 @@ check-r:
 
 demo: build
 	./examples/run-demo.sh $(BUILD)
+
+# The data road through the host under valgrind: no error in the project's own code.
+valgrind: build
+	./tests/r4vorpa/e2e/valgrind-road.sh $(BUILD)
 
 bench: build
 	./bench/run.sh $(BUILD)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole processes side by side: the host starting R through the plug-in for a one-line
-# script (start, script, stop with the package's close call) against plain R doing the same
-# work. Target: the host at most 1.1 times the time of plain R.
+# script (start, script, stop) against Rscript running the same line. Target: the host at
+# most 1.0 times the time of Rscript.
 #
 # The two commands take turns, run after run, so that a machine busy with other work slows
 # both alike; the figures are medians of wall-clock and of CPU (user + system) time.
@@ -28,7 +28,7 @@ echo 'x <- 1' >"$work/one-line.R"
 # spend a run of the `R` script on finding it, which is no part of the plug-in's work.
 r_home=$(R RHOME)
 host() { "$build/vorpa-host" --project "$here/model.json" --r-home "$r_home" "$work/one-line.R"; }
-plain() { Rscript -e 'x <- 1; invisible(vorpa4r::CloseProject())'; }
+plain() { Rscript -e 'x <- 1'; }
 
 # Both must succeed, or the figures compare failures.
 host >/dev/null 2>&1 || { echo "r4vorpa bench: the host run fails"; host; exit 1; }
@@ -53,6 +53,6 @@ awk -v hw="$host_wall" -v pw="$plain_wall" -v hc="$host_cpu" -v pc="$plain_cpu" 
   printf "r4vorpa start-up, %d runs each, medians:\n", n
   printf "  vorpa-host + plug-in: wall %6.0f ms, CPU %6.0f ms\n", hw, hc
   printf "  Rscript:              wall %6.0f ms, CPU %6.0f ms\n", pw, pc
-  printf "  ratio host / Rscript: wall %.3f, CPU %.3f (target <= 1.1): %s\n", hw / pw, hc / pc,
-         (hw / pw <= 1.1 ? "met" : "NOT met")
+  printf "  ratio host / Rscript: wall %.3f, CPU %.3f (target <= 1.0): %s\n", hw / pw, hc / pc,
+         (hw / pw <= 1.0 ? "met" : "NOT met")
 }'

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace r4vorpa {
@@ -30,6 +31,19 @@ using SetupMainloop = void (*)();
 using CleanTempDir = void (*)();
 using CleanUpHook = void (*)(int, int, int);
 using Error = void (*)(const char*, ...);
+using ErrorCall = void (*)(SEXP, const char*, ...);
+using PolledEvents = void (*)();
+using ReadConsole = int (*)(const char*, unsigned char*, int, int);
+using WriteConsole = void (*)(const char*, int);
+using WriteConsoleEx = void (*)(const char*, int, int);
+using Eval = SEXP (*)(SEXP, SEXP);
+using PreserveObject = void (*)(SEXP);
+using RunExitFinalizers = void (*)();
+using GetAttrib = SEXP (*)(SEXP, SEXP);
+using Install = SEXP (*)(const char*);
+using Integer = int* (*)(SEXP);
+using MkCharCE = SEXP (*)(const char*, int);
+using NewEnv = SEXP (*)(SEXP, int, int);
 }  // namespace rtypes
 
 // The fourteen required names, in the order in which they are resolved. The last two are R
@@ -52,18 +66,40 @@ using Error = void (*)(const char*, ...);
 
 // Parts of R's embedding interface that a host needs but that an R build may lack; their
 // absence is not an error, the engine then does without them.
-#define R4VORPA_OPTIONAL_R_ENTRIES(X)         \
-    X(R_ToplevelExec, rtypes::ToplevelExec)   \
-    X(Rf_initialize_R, rtypes::InitEmbeddedR) \
-    X(setup_Rmainloop, rtypes::SetupMainloop) \
-    X(R_Interactive, int*)                    \
-    X(R_CleanTempDir, rtypes::CleanTempDir)   \
-    X(ptr_R_CleanUp, rtypes::CleanUpHook*)    \
-    X(Rf_error, rtypes::Error)                \
-    X(R_SignalHandlers, int*)                 \
-    X(R_CStackStart, std::uintptr_t*)         \
-    X(R_CStackLimit, std::uintptr_t*)         \
-    X(R_CStackDir, int*)
+#define R4VORPA_OPTIONAL_R_ENTRIES(X)                 \
+    X(R_ToplevelExec, rtypes::ToplevelExec)           \
+    X(Rf_initialize_R, rtypes::InitEmbeddedR)         \
+    X(setup_Rmainloop, rtypes::SetupMainloop)         \
+    X(R_Interactive, int*)                            \
+    X(R_CleanTempDir, rtypes::CleanTempDir)           \
+    X(ptr_R_CleanUp, rtypes::CleanUpHook*)            \
+    X(Rf_error, rtypes::Error)                        \
+    X(R_SignalHandlers, int*)                         \
+    X(R_CStackStart, std::uintptr_t*)                 \
+    X(R_CStackLimit, std::uintptr_t*)                 \
+    X(R_CStackDir, int*)                              \
+    X(Rf_errorcall, rtypes::ErrorCall)                \
+    X(R_PolledEvents, rtypes::PolledEvents*)          \
+    X(R_wait_usec, int*)                              \
+    X(R_interrupts_pending, int*)                     \
+    X(ptr_R_ReadConsole, rtypes::ReadConsole*)        \
+    X(ptr_R_WriteConsole, rtypes::WriteConsole*)      \
+    X(ptr_R_WriteConsoleEx, rtypes::WriteConsoleEx*)  \
+    X(R_Outputfile, std::FILE**)                      \
+    X(R_Consolefile, std::FILE**)                     \
+    X(R_ParseError, int*)                             \
+    X(R_ParseErrorMsg, char*)                         \
+    X(R_ParseContext, char*)                          \
+    X(R_ParseContextLast, int*)                       \
+    X(Rf_eval, rtypes::Eval)                          \
+    X(R_PreserveObject, rtypes::PreserveObject)       \
+    X(R_RunExitFinalizers, rtypes::RunExitFinalizers) \
+    X(Rf_getAttrib, rtypes::GetAttrib)                \
+    X(Rf_install, rtypes::Install)                    \
+    X(INTEGER, rtypes::Integer)                       \
+    X(R_NewEnv, rtypes::NewEnv)                       \
+    X(R_EmptyEnv, rtypes::Variable)                   \
+    X(R_BaseEnv, rtypes::Variable)
 
 // Owns one loader handle on libR and the addresses resolved through it.
 class RApi {

@@ -6,10 +6,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/ConsoleBridge.h"
+#include "engine/HostStateScope.h"
+#include "engine/InterruptBridge.h"
 #include "engine/LocaleText.h"
 #include "engine/QuitGuard.h"
 #include "engine/RApi.h"
+#include "engine/RunningR.h"
+#include "engine/ScriptCalls.h"
+#include "engine/ScriptText.h"
+#include "engine/StackOverflowGuard.h"
 #include "engine/ThreadStackScope.h"
+#include "engine/TopLevel.h"
 
 namespace r4vorpa {
 
@@ -17,10 +25,20 @@ namespace {
 const char* const installText =
     "Make sure that R is installed in your system. In case R is missing, install it and then "
     "close and reopen VORPA.";
-const wchar_t* const closeScript = L"vorpa4r::CloseProject()";
+// What a script leaves open is closed when R is no longer wanted: diversions of R's output,
+// which would swallow everything R prints later, and graphics devices, whose files are
+// complete only once closed. The package's close call costs nothing when no script used it.
+const wchar_t* const closeScript =
+    L"local({ while (base::sink.number() > 0L) base::sink()\n"
+    L"  if (base::sink.number(type = 'message') != 2L) base::sink(type = 'message') })\n"
+    L"if (base::isNamespaceLoaded('grDevices') && !base::is.null(grDevices::dev.list()))\n"
+    L"  grDevices::graphics.off()\n"
+    L"if (base::isNamespaceLoaded('vorpa4r')) vorpa4r::CloseProject()";
 constexpr unsigned int characterVectorType = 16;  // STRSXP
+constexpr unsigned int parseOk = 1;
+constexpr unsigned int parseError = 3;
 
-const char* parseFailure(unsigned int status) {
+const char* parseStatusText(unsigned int status) {
     switch (status) {
         case 0:
             return "R_tryEval: PARSE_NULL";
@@ -34,9 +52,34 @@ const char* parseFailure(unsigned int status) {
             return "R_tryEval: unknown error";
     }
 }
-constexpr unsigned int parseOk = 1;
 
-// Balances the two protections of a script evaluation on every way out.
+// R keeps the last characters it read in a ring; the column is their count on the line of
+// the error, up to the one where the parser gave up.
+int parseErrorColumn(const RApi& r) {
+    constexpr int contextSize = 256;  // R's PARSE_CONTEXT_SIZE
+    if (r.R_ParseContext == nullptr || r.R_ParseContextLast == nullptr) return 0;
+    int column = 0;
+    int at = *r.R_ParseContextLast;
+    for (int seen = 0; seen < contextSize && at >= 0 && at < contextSize; ++seen) {
+        const auto c = static_cast<unsigned char>(r.R_ParseContext[at]);
+        if (c == '\0' || c == '\n') break;
+        if ((c & 0xC0) != 0x80) ++column;  // a UTF-8 continuation byte is no character
+        at = (at + contextSize - 1) % contextSize;
+    }
+    return column;
+}
+
+std::string parseFailure(const RApi& r, unsigned int status) {
+    std::string text = parseStatusText(status);
+    if (status != parseError || r.R_ParseError == nullptr || r.R_ParseErrorMsg == nullptr ||
+        r.R_ParseErrorMsg[0] == '\0')
+        return text;
+    text += ": " + std::to_string(*r.R_ParseError);
+    if (const int column = parseErrorColumn(r); column > 0) text += ":" + std::to_string(column);
+    return text + ": " + r.R_ParseErrorMsg;
+}
+
+// Balances the protections of a script evaluation on every way out.
 class ProtectionScope {
   public:
     explicit ProtectionScope(const RApi& api) : m_Api(api) {}
@@ -56,47 +99,76 @@ class ProtectionScope {
     int m_Count = 0;
 };
 
-std::string lastRError(const RApi& r) {
+std::string lastRError(const RApi& r, const InterruptBridge& interrupts) {
     const char* message = r.R_curErrorBuf();
-    return std::string("R_tryEval: ") + (message ? message : "");
+    std::string text = message != nullptr ? message : "";
+    // An interrupt stops R without a message, unless the script turned it into an error.
+    if (text.empty() && interrupts.interrupted()) text = "interrupted";
+    return "R_tryEval: " + text;
 }
 
-struct ParseCall {
-    const RApi& r;
-    SEXP source;
-    int status;
-    SEXP result;
-};
-
-void parseInR(void* data) noexcept {
-    auto& call = *static_cast<ParseCall*>(data);
-    call.result = call.r.R_ParseVector(call.source, -1, &call.status, *call.r.R_NilValue);
+// The line of the script where top-level expression `index` begins, or 0. Only asked after
+// a failure: the parse that keeps source positions costs more than the plain one.
+int expressionLine(const RApi& r, const std::string& text, int index) {
+    if (r.R_NewEnv == nullptr || r.R_EmptyEnv == nullptr || r.Rf_getAttrib == nullptr ||
+        r.Rf_install == nullptr || r.INTEGER == nullptr)
+        return 0;
+    int line = 0;
+    auto find = [&] {
+        SEXP source = r.Rf_protect(r.Rf_allocVector(characterVectorType, 1));
+        r.SET_STRING_ELT(source, 0, r.Rf_mkChar(text.c_str()));
+        SEXP positions = r.Rf_protect(r.R_NewEnv(*r.R_EmptyEnv, 0, 0));
+        int status = 0;
+        SEXP parsed = r.Rf_protect(r.R_ParseVector(source, -1, &status, positions));
+        SEXP references = r.Rf_getAttrib(parsed, r.Rf_install("srcref"));
+        if (static_cast<unsigned int>(status) == parseOk && r.Rf_length(references) > index)
+            line = r.INTEGER(r.VECTOR_ELT(references, index))[0];
+        r.Rf_unprotect(3);
+    };
+    return inTopLevel(r, find) ? line : 0;
 }
 
-// R's parser reports some faults (an unknown escape in a string, for one) as an R error
-// rather than as a status. Such an error unwinds to R's outermost context, which an embedded
-// R has left long ago, and would end the process; so the parser runs inside a context of its
-// own, where that error stops.
-SEXP parse(const RApi& r, SEXP source, int& status) {
-    if (r.R_ToplevelExec == nullptr) return r.R_ParseVector(source, -1, &status, *r.R_NilValue);
-    ParseCall call{r, source, 0, nullptr};
-    if (!r.R_ToplevelExec(parseInR, &call)) throw std::runtime_error(lastRError(r));
-    status = call.status;
-    return call.result;
+// After a failure: R prints errors again as the script had it.
+void restoreErrorPrinting(const RApi& r, const ScriptCalls* calls) {
+    if (calls == nullptr) return;
+    auto restore = [&] { r.Rf_eval(calls->restore, *r.R_BaseEnv); };
+    inTopLevel(r, restore);
+}
+
+// Evaluates one top-level expression in the global environment; false when it failed.
+bool evaluate(const RApi& r, const ScriptCalls* calls, SEXP expression, ConsoleBridge& console) {
+    if (calls == nullptr) {
+        int failed = 0;
+        r.R_tryEval(expression, *r.R_GlobalEnv, &failed);
+        return failed == 0;
+    }
+    auto body = [&] {
+        r.Rf_eval(calls->before, *r.R_BaseEnv);
+        r.Rf_eval(expression, *r.R_GlobalEnv);
+        console.dropNextMessagePiece(true);
+        r.Rf_eval(calls->after, *r.R_BaseEnv);
+        console.dropNextMessagePiece(false);
+    };
+    if (inTopLevel(r, body)) return true;
+    console.dropNextMessagePiece(false);
+    restoreErrorPrinting(r, calls);
+    return false;
 }
 
 // Registers a handler for the end of the process, not tied to this library (whose own exit
 // handlers would run when it is unloaded, while R lives on).
 extern "C" int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
 
-// R removes its session's temporary directory only when it ends, and an embedded R is never
-// ended: every run of the host would leave a directory behind in the temporary directory.
-// The cleanup lives in libR, which stays loaded, and runs when the process exits.
-void removeTempDirAtExit(const RApi& api) {
-    if (api.R_CleanTempDir == nullptr) return;
-    // R's function takes no argument; the extra one of an exit handler is ignored by the
-    // calling convention of every Linux target.
-    __cxa_atexit(reinterpret_cast<void (*)(void*)>(api.R_CleanTempDir), nullptr, nullptr);
+// An embedded R is never ended, so what R does when it ends is done when the process exits:
+// R's session directory is removed (every run of the host would leave one behind), and
+// before that the finalizers that asked to run at exit run, as they do under Rscript. Both
+// live in libR, which stays loaded. R's functions take no argument; the extra one of an exit
+// handler is ignored by the calling convention of every Linux target.
+void finishRAtExit(const RApi& api) {
+    if (api.R_CleanTempDir != nullptr)
+        __cxa_atexit(reinterpret_cast<void (*)(void*)>(api.R_CleanTempDir), nullptr, nullptr);
+    if (api.R_RunExitFinalizers != nullptr)
+        __cxa_atexit(reinterpret_cast<void (*)(void*)>(api.R_RunExitFinalizers), nullptr, nullptr);
 }
 
 void startR(RApi& api) {
@@ -113,20 +185,24 @@ void startR(RApi& api) {
                                api.R_Interactive != nullptr;
     if (gettid() == getpid() || !startsInSteps) {
         api.Rf_initEmbeddedR(7, commandLine);
-        return;
+    } else {
+        // On any other thread R would measure its stack against the initial thread's and find
+        // itself "too close to the limit" before it has finished starting, which ends the
+        // process. So the steps of Rf_initEmbeddedR are taken one by one, with the stack
+        // check pointed at this thread's stack before R runs any R code.
+        api.Rf_initialize_R(7, commandLine);
+        pointRStackCheckAtCurrentThread(api);
+        *api.R_Interactive = 1;
+        api.setup_Rmainloop();
     }
-    // On any other thread R would measure its stack against the initial thread's and find
-    // itself "too close to the limit" before it has finished starting, which ends the
-    // process. So the steps of Rf_initEmbeddedR are taken one by one, with the stack check
-    // pointed at this thread's stack before R runs any R code.
-    api.Rf_initialize_R(7, commandLine);
-    pointRStackCheckAtCurrentThread(api);
-    *api.R_Interactive = 1;
-    api.setup_Rmainloop();
+    // Nobody sits at a console inside the host: R behaves as under Rscript (menu() is an
+    // error, readline() answers at once, options(error = recover) does not wait for a
+    // choice).
+    if (api.R_Interactive != nullptr) *api.R_Interactive = 0;
 }
 }  // namespace
 
-REngine::REngine() = default;
+REngine::REngine(HostLink* host) : m_Host(host) {}
 
 REngine::~REngine() {
     // Nobody is left to report a failure of the close script to; R has already printed its
@@ -140,15 +216,22 @@ REngine::~REngine() {
 void REngine::initialize(const wchar_t* rHome) {
     if (rHome == nullptr) throw std::runtime_error(installText);
     const std::wstring home(rHome);
-    setenv("R_HOME", toMultibyte(home).c_str(), 1);
     const std::string libraryPath = toMultibyte(home + L"/lib/libR.so");
+    // Checked before R_HOME changes: the running R reads it too.
+    if (const std::string running = otherRunningRHome(libraryPath); !running.empty())
+        throw std::runtime_error("R from " + running +
+                                 " is already running in this process; a second R from " +
+                                 toMultibyte(home) + " cannot start beside it");
+    setenv("R_HOME", toMultibyte(home).c_str(), 1);
     auto api = std::make_unique<RApi>(libraryPath);
     api->resolve();
     const bool startsR = !api->rIsRunning();
     api->pinLoaded();
     if (startsR) {
+        // R sets the process locale from the environment as it starts.
+        HostStateScope hostState;
         startR(*api);
-        removeTempDirAtExit(*api);
+        finishRAtExit(*api);
     }
     guardAgainstQuit(*api);
     m_Api = std::move(api);
@@ -164,22 +247,46 @@ void REngine::initialize(const wchar_t* rHome) {
 void REngine::executeScript(const wchar_t* script) {
     if (!m_Api) throw std::runtime_error(installText);
     if (script == nullptr) throw std::runtime_error("R_executeScript: no script given");
-    const std::string text = toMultibyte(std::wstring(script));
+    const std::string text = scriptText(script);  // in the host's locale
     const RApi& r = *m_Api;
+    HostStateScope hostState;
     ThreadStackScope stack(r);
+    InterruptBridge interrupts(r, m_Host);
+    ConsoleBridge console(r, m_Host);
+    StackOverflowGuard overflow(r);
     ProtectionScope protection(r);
+    const ScriptCalls* calls = scriptCalls(r);
 
-    SEXP source = protection.protect(r.Rf_allocVector(characterVectorType, 1));
-    r.SET_STRING_ELT(source, 0, r.Rf_mkChar(text.c_str()));
+    SEXP expressions = nullptr;
     int status = 0;
-    SEXP expressions = protection.protect(parse(r, source, status));
+    // Everything the plug-in does in R runs under R's top-level protection: an R error (even
+    // an allocation failure) ends there, never in a frame that is long gone.
+    // R's top-level protection drops what is left protected inside it, so the parse result
+    // is protected once it is out; nothing in between can start R's garbage collector.
+    auto parse = [&] {
+        if (calls != nullptr) r.Rf_eval(calls->before, *r.R_BaseEnv);
+        SEXP source = r.Rf_protect(r.Rf_allocVector(characterVectorType, 1));
+        r.SET_STRING_ELT(source, 0, r.Rf_mkChar(text.c_str()));
+        expressions = r.Rf_protect(r.R_ParseVector(source, -1, &status, *r.R_NilValue));
+        r.Rf_unprotect(2);
+    };
+    if (!inTopLevel(r, parse)) {
+        restoreErrorPrinting(r, calls);
+        throw std::runtime_error(lastRError(r, interrupts));
+    }
+    protection.protect(expressions);
     if (static_cast<unsigned int>(status) != parseOk)
-        throw std::runtime_error(parseFailure(static_cast<unsigned int>(status)));
+        throw std::runtime_error(parseFailure(r, static_cast<unsigned int>(status)));
 
-    int failed = 0;
     for (int i = 0; i < r.Rf_length(expressions); ++i) {
-        r.R_tryEval(r.VECTOR_ELT(expressions, i), *r.R_GlobalEnv, &failed);
-        if (failed != 0) throw std::runtime_error(lastRError(r));
+        const bool succeeded = evaluate(r, calls, r.VECTOR_ELT(expressions, i), console);
+        overflow.rearm();
+        if (succeeded) continue;
+        std::string failure = lastRError(r, interrupts);
+        if (const int line = expressionLine(r, text, i); line > 0)
+            failure += (failure.back() == '\n' ? "" : "\n") + std::string("at line ") +
+                       std::to_string(line) + " of the script";
+        throw std::runtime_error(failure);
     }
 }
 

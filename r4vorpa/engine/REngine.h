@@ -6,11 +6,14 @@
 
 namespace r4vorpa {
 
+class HostLink;
 class RApi;
 
 class REngine {
   public:
-    REngine();
+    // The host's interrupt and message window, when there is a host to reach; without one R
+    // prints to standard output and error and cannot be interrupted.
+    explicit REngine(HostLink* host = nullptr);
     // Runs the close script when the engine is loaded; never throws.
     virtual ~REngine();
     REngine(const REngine&) = delete;
@@ -27,6 +30,7 @@ class REngine {
 
   private:
     std::unique_ptr<RApi> m_Api;
+    HostLink* m_Host;
 };
 
 }  // namespace r4vorpa

@@ -12,10 +12,7 @@ constexpr std::uintptr_t checkDisabled = static_cast<std::uintptr_t>(-1);
 // thread library reports it slightly lower. Anything this close above a stack belongs to it.
 constexpr std::uintptr_t topTolerance = 64 * 1024;
 
-struct StackBounds {
-    std::uintptr_t low = 0;
-    std::uintptr_t high = 0;
-};
+}  // namespace
 
 bool currentThreadStack(StackBounds& bounds) {
     pthread_attr_t attr;
@@ -29,6 +26,8 @@ bool currentThreadStack(StackBounds& bounds) {
     bounds.high = bounds.low + size;
     return true;
 }
+
+namespace {
 
 // Only a downward-growing stack (R_CStackDir 1, as on every Linux target) is handled; with
 // the check disabled or its variables missing there is nothing to correct.

@@ -11,6 +11,14 @@ namespace r4vorpa {
 
 class RApi;
 
+struct StackBounds {
+    std::uintptr_t low = 0;
+    std::uintptr_t high = 0;
+};
+
+// The calling thread's stack as the thread library knows it; false when it cannot tell.
+bool currentThreadStack(StackBounds& bounds);
+
 // Points R's stack check at the calling thread's stack for good: for an R started on a
 // thread other than the process's initial one.
 void pointRStackCheckAtCurrentThread(const RApi& api);

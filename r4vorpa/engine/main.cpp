@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/EngineHostLink.h"
 #include "engine/HostErrors.h"
 #include "engine/REngine.h"
 
@@ -21,7 +22,7 @@ R4VORPA_EXPORT void R_initialize(const wchar_t* rHome) {
     }
     r4vorpa::guarded(L"R_initialize", [rHome] {
         // On failure the engine is destroyed during unwinding, before the error is raised.
-        auto engine = std::make_shared<r4vorpa::REngine>();
+        auto engine = std::make_shared<r4vorpa::REngine>(&r4vorpa::engineHostLink());
         engine->initialize(rHome != nullptr && rHome[0] != L'\0' ? rHome : R_home());
         g_REngines.push_back(std::move(engine));
     });

@@ -31,7 +31,10 @@ namespace vorpahost {
     X(VorpaSimRaisedErrorCount)        \
     X(VorpaSimRaisedError)             \
     X(VorpaSimClearRaisedErrors)       \
-    X(VorpaSimProjectSaveW)
+    X(VorpaSimProjectSaveW)            \
+    X(VorpaSimInterruptRequest)        \
+    X(VorpaSimInterruptClear)          \
+    X(VorpaSimMessageHandlerInstall)
 
 struct EngineApi {
 #define VORPA_HOST_DECLARE(name) decltype(&::name) name = nullptr;

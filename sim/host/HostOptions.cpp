@@ -6,7 +6,8 @@ namespace vorpahost {
 
 std::string hostUsage() {
     return R"(Usage: vorpa-host --project FILE [--engine LIB] [--plugin LIB] [--r-home DIR]
-                  [--display NAME]... [--save FILE] [SCRIPT.R | --restart]...
+                  [--display NAME]... [--save FILE] [--interrupt-after SECONDS]
+                  [--message-log FILE] [SCRIPT.R | --restart]...
 
 Plays the host running a model: loads the engine library, opens the project, and, when
 scripts are given, loads the plug-in, calls R_initialize with the R home, R_executeScript
@@ -20,6 +21,13 @@ Options:
   --r-home DIR     the R home given to R_initialize (default: $R_HOME, else `R RHOME`)
   --display NAME   print identifier NAME as a table after the scripts; repeatable
   --save FILE      write the project's current data to FILE in the project format
+  --interrupt-after SECONDS
+                   make an interrupt pending that long into each R_executeScript call, as a
+                   modeller's stop button would (Ctrl-C does the same at any time; a second
+                   Ctrl-C while one is pending ends the host)
+  --message-log FILE
+                   also append each message passed to the message window to FILE (UTF-8, one
+                   message per line); messages always appear on stdout as they arrive
   --restart        between two scripts: call R_terminate and then R_initialize again, as a
                    model does that stops R and starts it anew
   --help           show this text
@@ -28,17 +36,33 @@ Errors raised in the model are printed on stderr with their location.
 
 Exit status:
   0  everything ran and no error was raised
-  1  at least one error was raised, or an identifier could not be displayed or saved
+  1  at least one error was raised or a script was interrupted, or an identifier could not be displayed or saved
   2  the command line is wrong
   3  the engine, plug-in, project, a script or the R home could not be loaded or found
 )";
 }
 
+namespace {
+[[noreturn]] void usageError(const std::string& message) {
+    throw HostError(kExitUsage, message + " (see vorpa-host --help)");
+}
+
+double seconds(const std::string& option, const std::string& text) {
+    std::size_t used = 0;
+    double value = -1;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || !(value >= 0) || value > 1e6)
+        usageError("option " + option + " needs a number of seconds, not '" + text + "'");
+    return value;
+}
+}  // namespace
+
 HostOptions parseHostOptions(int argc, const char* const* argv) {
     HostOptions options;
-    const auto usageError = [](const std::string& message) {
-        throw HostError(kExitUsage, message + " (see vorpa-host --help)");
-    };
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
@@ -82,6 +106,10 @@ HostOptions parseHostOptions(int argc, const char* const* argv) {
             options.displays.push_back(takeValue());
         } else if (argument == "--save") {
             options.save = takeValue();
+        } else if (argument == "--interrupt-after") {
+            options.interruptAfter = seconds(argument, takeValue());
+        } else if (argument == "--message-log") {
+            options.messageLog = takeValue();
         } else {
             usageError("unknown option " + argument);
         }

@@ -16,6 +16,9 @@ struct HostOptions {
     std::optional<std::string> rHome;   // default: $R_HOME, else `R RHOME`
     std::vector<std::string> displays;
     std::optional<std::string> save;
+    // Seconds into each R_executeScript call after which the host makes an interrupt pending.
+    std::optional<double> interruptAfter;
+    std::optional<std::string> messageLog;
     std::vector<std::string> scripts;
     // Indices into scripts before which the model stops R and starts it again.
     std::vector<size_t> restartsBefore;

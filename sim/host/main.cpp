@@ -6,6 +6,7 @@
 #include <clocale>
 #include <csignal>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -14,8 +15,10 @@
 #include "EngineApi.h"
 #include "EngineError.h"
 #include "HostError.h"
+#include "HostInterrupt.h"
 #include "HostOptions.h"
 #include "IdentifierTable.h"
+#include "MessageWindow.h"
 #include "Plugin.h"
 #include "RHome.h"
 #include "Text.h"
@@ -48,8 +51,15 @@ std::vector<Script> readScripts(const std::vector<std::string>& paths) {
                             "cannot read the script '" + path + "': no such readable file");
         std::ostringstream content;
         content << in.rdbuf();
+        const std::string bytes = content.str();
+        // The plug-in takes a NUL-terminated text: it would run the part before a NUL alone.
+        if (const auto nul = bytes.find('\0'); nul != std::string::npos)
+            throw HostError(
+                kExitSetupFailed,
+                "the script '" + path + "' holds a NUL character on line " +
+                    std::to_string(1 + std::count(bytes.begin(), bytes.begin() + nul, '\n')));
         try {
-            scripts.push_back({path, vorpasim::fromUtf8(content.str())});
+            scripts.push_back({path, vorpasim::fromUtf8(bytes)});
         } catch (const vorpasim::EngineError&) {
             throw HostError(kExitSetupFailed, "the script '" + path + "' is not UTF-8 text");
         }
@@ -82,6 +92,8 @@ int runScripts(const EngineApi& api, const HostOptions& options,
     library.keepLoaded();
     const Plugin plugin = Plugin::resolve(library);
     const std::wstring rHome = vorpasim::fromUtf8(findRHome(options.rHome));
+    const MessageWindow messages(api, options.messageLog);
+    const InterruptOnCtrlC ctrlC(api);
     int raised = 0;
     plugin.R_initialize(rHome.c_str());
     raised += reportRaisedErrors(api);
@@ -94,9 +106,16 @@ int runScripts(const EngineApi& api, const HostOptions& options,
             raised += reportRaisedErrors(api);
         }
         std::cout.flush();
+        InterruptibleCall call(api, options.interruptAfter);
         plugin.R_executeScript(script.text.c_str());
+        const std::optional<double> stopped = call.finish();
         std::cout.flush();
-        const int errors = reportRaisedErrors(api);
+        int errors = reportRaisedErrors(api);
+        if (stopped) {
+            std::cerr << "vorpa-host: interrupted; R_executeScript returned " << std::fixed
+                      << std::setprecision(3) << *stopped << " s after the interrupt" << std::endl;
+            errors = std::max(errors, 1);
+        }
         if (errors > 0) std::cerr << "vorpa-host: in script '" << script.path << "'" << std::endl;
         raised += errors;
     }
@@ -147,6 +166,8 @@ int main(int argc, char** argv) {
     // Past a file size limit a write then fails and the save reports it, instead of the
     // signal ending the host with the project half written.
     std::signal(SIGXFSZ, SIG_IGN);
+    // As a GUI host does: output to a closed pipe fails, it does not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         const HostOptions options = parseHostOptions(argc, argv);
         if (options.help) {

@@ -1,14 +1,18 @@
 // Plays the R plug-in for the host tests. Scripts are commands:
 //   raise TEXT      raises TEXT in the model, location R_executeScript
 //   budget NUMBER   assigns NUMBER to the scalar Budget through the engine
+//   message TEXT    passes TEXT to the host's message window
+//   wait            waits (at most 30 s) until the host makes an interrupt pending
 //   anything else   is echoed with its length in wide characters
 // It finds the engine as the real plug-in does, by its bare file name, which only resolves
 // to the host's copy when the host loaded it globally.
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Text.h"
 #include "vorpa3.h"
@@ -65,6 +69,15 @@ __attribute__((visibility("default"))) void R_executeScript(const wchar_t* scrip
         raise(text.substr(6), L"R_executeScript");
     } else if (text.rfind(L"budget ", 0) == 0) {
         assignBudget(std::wcstod(text.c_str() + 7, nullptr));
+    } else if (text.rfind(L"message ", 0) == 0) {
+        if (auto pass = engineFunction<decltype(&VorpaAPIPassMessageW)>("VorpaAPIPassMessageW"))
+            pass(0, text.c_str() + 8);
+    } else if (text == L"wait") {
+        auto pending = engineFunction<decltype(&VorpaInterruptPending)>("VorpaInterruptPending");
+        for (int i = 0; i < 3000 && pending != nullptr && !pending(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::printf("plugin: %s\n",
+                    pending != nullptr && pending() ? "interrupted" : "not interrupted");
     } else {
         std::printf("plugin: script of %zu characters: %s\n", text.size(),
                     vorpasim::toUtf8(text).c_str());

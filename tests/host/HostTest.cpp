@@ -138,6 +138,10 @@ TEST_F(HostTest, CommandLineErrorsExitWithStatus2) {
         {{}, "no --project given"},
         {{"--project", m_Project, "--frobnicate"}, "unknown option --frobnicate"},
         {{"--project", m_Project, "--display"}, "option --display needs a value"},
+        {{"--project", m_Project, "--interrupt-after", "soon"},
+         "option --interrupt-after needs a number of seconds, not 'soon'"},
+        {{"--project", m_Project, "--interrupt-after=-1"},
+         "option --interrupt-after needs a number of seconds, not '-1'"},
     };
     for (const auto& [arguments, message] : cases) {
         const Outcome run = host(arguments);
@@ -326,6 +330,35 @@ TEST_F(HostTest, RaisedErrorsArePrintedWithTheirLocationAndGiveStatus1) {
     const Outcome initFails = withPlugin({"--r-home", "/no-r-here", after});
     EXPECT_EQ(initFails.status, 1);
     EXPECT_TRUE(contains(initFails.err, "error raised in R_initialize")) << initFails.err;
+}
+
+TEST_F(HostTest, PassedMessagesAppearOnStdoutAndInTheLog) {
+    const std::string log = m_Directory + "/messages.log";
+    const Outcome run =
+        withPlugin({"--r-home", "/opt/R", "--message-log", log,
+                    write("talk.R", "message h\u00e9llo"), write("more.R", "message second")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "h\u00e9llo\n")) << run.out;
+    EXPECT_EQ(slurp(log), "h\u00e9llo\nsecond\n");
+    const Outcome unwritable =
+        withPlugin({"--r-home", "/opt/R", "--message-log", m_Directory + "/no/such/dir/log",
+                    write("quiet.R", "x")});
+    EXPECT_EQ(unwritable.status, 3);
+    EXPECT_TRUE(contains(unwritable.err, "cannot open the message log")) << unwritable.err;
+}
+
+TEST_F(HostTest, InterruptAfterMakesAnInterruptPendingDuringEachCallAndGivesStatus1) {
+    const std::string waits = write("waits.R", "wait");
+    const Outcome run =
+        withPlugin({"--r-home", "/opt/R", "--interrupt-after", "0.2", waits, waits});
+    EXPECT_EQ(run.status, 1);
+    // Each call is interrupted on its own: the first call's interrupt is cleared after it.
+    EXPECT_EQ(run.out.find("plugin: not interrupted"), std::string::npos) << run.out;
+    size_t interrupted = 0;
+    for (size_t at = 0; (at = run.err.find("vorpa-host: interrupted;", at)) != std::string::npos;
+         ++at)
+        ++interrupted;
+    EXPECT_EQ(interrupted, 2u) << run.err;
 }
 
 TEST_F(HostTest, ThePluginReachesTheHostsEngineAndItsChangesAreShownAndSaved) {

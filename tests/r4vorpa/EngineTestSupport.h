@@ -21,6 +21,13 @@ inline std::string failureOf(const std::function<void()>& action) {
     return "(no failure)";
 }
 
+// The script the engine runs when R is no longer wanted: it closes the package's project only
+// when a script has loaded the package.
+inline bool isCloseScript(const std::string& script) {
+    return script.find("if (base::isNamespaceLoaded('vorpa4r')) vorpa4r::CloseProject()") !=
+           std::string::npos;
+}
+
 }  // namespace enginetest
 
 #endif

@@ -1,9 +1,12 @@
 // The exported procedures as the host calls them, with errors read back from a recording
 // engine library. Each test is meant to run in a process of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
+#include "EngineTestSupport.h"
 #include "FakeRLibrary.h"
 #include "PluginHarness.h"
 
@@ -74,7 +77,9 @@ TEST_F(Procedures, AHomeWithoutRNamesTheLibraryAndAGoodHomeStillWorksAfterwards)
 TEST_F(Procedures, AnRErrorIsRaisedInTheModelAndLaterScriptsRunInTheSameR) {
     plugin.initialize(realHome.c_str());
     plugin.executeScript(L"a <- 1; stop('demand exceeds capacity'); a <- 3");
-    expectRaised(engine.take(), L"R_tryEval: Error: demand exceeds capacity\n", L"R_executeScript");
+    expectRaised(engine.take(),
+                 L"R_tryEval: Error: demand exceeds capacity\nat line 1 of the script",
+                 L"R_executeScript");
     plugin.executeScript(L"if (a != 1) stop('state lost')");
     plugin.executeScript(L"f(");
     expectRaised(engine.take(), L"R_tryEval: PARSE_INCOMPLETE", L"R_executeScript");
@@ -87,8 +92,33 @@ TEST_F(Procedures, AnRErrorIsRaisedInTheModelAndLaterScriptsRunInTheSameR) {
 TEST_F(Procedures, AnErrorTextInvalidInTheLocaleIsStillRaised) {
     plugin.initialize(realHome.c_str());
     plugin.executeScript(L"stop(rawToChar(as.raw(c(0x63, 0x61, 0x66, 0xe9))))");
-    expectRaised(engine.take(), L"R_tryEval: Error: caf\uFFFD\n", L"R_executeScript");
+    expectRaised(engine.take(), L"R_tryEval: Error: caf\uFFFD\nat line 1 of the script",
+                 L"R_executeScript");
     plugin.terminate();
+}
+
+// R lives in its library's globals: a libR of another file would start a second R beside the
+// first, which no process survives.
+TEST_F(Procedures, AnotherRHomeIsRefusedWhileRRunsAndTheRunningOneServesOn) {
+    const std::filesystem::path otherHome =
+        std::filesystem::path(testing::TempDir()) / ("other-r-home-" + std::to_string(getpid()));
+    std::filesystem::create_directories(otherHome / "lib");
+    std::filesystem::copy_file(std::string(REAL_R_HOME) + "/lib/libR.so", otherHome / "lib/libR.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    plugin.initialize(realHome.c_str());
+    plugin.terminate();
+    engine.take();
+
+    plugin.initialize(widen(otherHome.string()).c_str());
+    expectRaised(engine.take(),
+                 L"R from " + realHome + L" is already running in this process; a second R from " +
+                     widen(otherHome.string()) + L" cannot start beside it",
+                 L"R_initialize");
+    plugin.initialize(realHome.c_str());
+    plugin.executeScript(L"x <- 1");
+    EXPECT_TRUE(engine.take().empty());
+    plugin.terminate();
+    std::filesystem::remove_all(otherHome);
 }
 
 TEST_F(Procedures, RStartsTwiceInOneProcess) {
@@ -140,8 +170,8 @@ TEST_F(Procedures, NestedStartsShareOneEngineAndOnlyTheLastStopClosesTheProject)
     fake.script(1, 1);
     plugin.terminate();
     ASSERT_EQ(fake.scriptCount(), 2);  // by terminate, then by the engine's destructor
-    EXPECT_EQ(fake.scriptText(0), "vorpa4r::CloseProject()");
-    EXPECT_EQ(fake.scriptText(1), "vorpa4r::CloseProject()");
+    EXPECT_TRUE(enginetest::isCloseScript(fake.scriptText(0))) << fake.scriptText(0);
+    EXPECT_TRUE(enginetest::isCloseScript(fake.scriptText(1))) << fake.scriptText(1);
     plugin.terminate();
     plugin.executeScript(L"y <- 1");
     EXPECT_EQ(fake.scriptCount(), 2);

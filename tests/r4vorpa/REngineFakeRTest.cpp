@@ -112,7 +112,7 @@ TEST_F(FakeREngine, TerminateAndTheDestructorRunTheCloseScriptAndSwallowNothingB
     EXPECT_EQ(failureOf([&] { engine.terminate(); }),
               "R_tryEval: Error: there is no package called 'vorpa4r'\n");
     ASSERT_EQ(fake.scriptCount(), 1);
-    EXPECT_EQ(fake.scriptText(0), "vorpa4r::CloseProject()");
+    EXPECT_TRUE(enginetest::isCloseScript(fake.scriptText(0))) << fake.scriptText(0);
 
     fake.script(1, 1, 0, "Error: fails again\n");
     {
@@ -121,7 +121,7 @@ TEST_F(FakeREngine, TerminateAndTheDestructorRunTheCloseScriptAndSwallowNothingB
         doomed.reset();  // must not throw although the close script fails
     }
     ASSERT_EQ(fake.scriptCount(), 1);
-    EXPECT_EQ(fake.scriptText(0), "vorpa4r::CloseProject()");
+    EXPECT_TRUE(enginetest::isCloseScript(fake.scriptText(0))) << fake.scriptText(0);
 }
 
 TEST_F(FakeREngine, TextTheLocaleCannotRepresentFailsBeforeReachingR) {
@@ -130,7 +130,8 @@ TEST_F(FakeREngine, TextTheLocaleCannotRepresentFailsBeforeReachingR) {
     fake.script(1, 1);
     const std::string failure = failureOf([&] { engine.executeScript(L"x <- '\u00e9t\u00e9'"); });
     std::setlocale(LC_CTYPE, saved.c_str());
-    EXPECT_EQ(failure, "wcstombs: conversion failed");
+    EXPECT_EQ(failure,
+              "wcstombs: conversion failed: line 1 holds a character the locale cannot represent");
     EXPECT_EQ(fake.scriptCount(), 0);
 }
 

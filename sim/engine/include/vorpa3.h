@@ -75,6 +75,14 @@ VORPA_API int VorpaSetAddElementRecursiveW(int handle, const wchar_t* label, int
 
 VORPA_API int VorpaErrorRaiseW(int severity, const wchar_t* message, const wchar_t* location);
 
+// The host's interrupt: pending from the moment the host requests it until the host clears
+// it. The installed callback (null: none) is called with 1 when an interrupt is requested,
+// possibly from a signal handler or another thread.
+VORPA_API int VorpaInterruptCallbackInstall(int (*callback)(int));
+VORPA_API int VorpaInterruptPending(void);
+// One message for the host's message window; severity 0 for output, 1 for diagnostics.
+VORPA_API int VorpaAPIPassMessageW(int severity, const wchar_t* message);
+
 // ---- Simulator diagnostics: not part of the real engine. -------------------------------
 
 // Handles handed out and not yet deleted, so tests can prove that callers do not leak.
@@ -92,6 +100,13 @@ VORPA_API void VorpaSimClearRaisedErrors(void);
 // Makes the count-th VorpaValueAssignW from now fail, as a real engine may refuse a value
 // that passed every check of the caller; 0 or less disarms it. In .C form for R's tests.
 VORPA_API void VorpaSimFailAssignAfterC(int* count);
+
+// The host's side of the interrupt: request (safe in a signal handler) and clear it.
+VORPA_API void VorpaSimInterruptRequest(void);
+VORPA_API void VorpaSimInterruptClear(void);
+// Where passed messages go: the host's message window (null: nowhere).
+typedef void (*VorpaSimMessageHandler)(int severity, const wchar_t* message);
+VORPA_API void VorpaSimMessageHandlerInstall(VorpaSimMessageHandler handler);
 
 // Writes the open project's current data to a file in the project JSON format.
 VORPA_API int VorpaSimProjectSaveW(const wchar_t* path);

@@ -35,8 +35,9 @@ script() { printf '%s\n' "$2" >"$work/$1"; }
 
 case $case_name in
 output-and-errors)
-  # R's own output reaches the person running the model; an R error is raised in the model
-  # with its location, and the scripts after it run in the same R.
+  # R's own output reaches the model's message window (the simulated host prints it on
+  # stdout); an R error is raised in the model with its location, and the scripts after it
+  # run in the same R.
   script first.R 'x <- 1; cat("hello from R\n"); print(summary(c(2, 4, 6)))
 warning("stock below minimum"); message("forecast ready")'
   script broken.R 'y <- 2; stop("demand exceeds capacity"); y <- 3'
@@ -45,8 +46,8 @@ warning("stock below minimum"); message("forecast ready")'
   expect_status 1
   expect_out '^hello from R$'
   expect_out 'Median'
-  expect_err 'stock below minimum'
-  expect_err 'forecast ready'
+  expect_out 'stock below minimum'
+  expect_out 'forecast ready'
   expect_err 'error raised in R_executeScript \(severity 1\): R_tryEval: Error: demand exceeds capacity'
   expect_out '^later script sees y = 2 $'
   expect_no_err 'state lost'

@@ -1,0 +1,88 @@
+#include "engine/ConsoleBridge.h"
+
+#include "engine/HostLink.h"
+#include "engine/LocaleText.h"
+
+namespace r4vorpa {
+
+namespace {
+constexpr int messageStream = 1;
+// R's console hooks are plain functions: they find the bridge of the running call here.
+ConsoleBridge* g_Console = nullptr;
+}  // namespace
+
+ConsoleBridge::ConsoleBridge(const RApi& api, HostLink* host) : m_Api(api), m_Host(host) {
+    if (api.ptr_R_ReadConsole == nullptr || api.ptr_R_WriteConsole == nullptr ||
+        api.ptr_R_WriteConsoleEx == nullptr || api.R_Outputfile == nullptr ||
+        api.R_Consolefile == nullptr)
+        return;
+    m_Connected = true;
+    m_RsReadConsole = *api.ptr_R_ReadConsole;
+    m_RsWriteConsole = *api.ptr_R_WriteConsole;
+    m_RsWriteConsoleEx = *api.ptr_R_WriteConsoleEx;
+    m_RsOutputfile = *api.R_Outputfile;
+    m_RsConsolefile = *api.R_Consolefile;
+    g_Console = this;
+    *api.ptr_R_ReadConsole = readEndOfInput;
+    // R writes to these files directly while they are set, past any console hook.
+    *api.R_Outputfile = nullptr;
+    *api.R_Consolefile = nullptr;
+    *api.ptr_R_WriteConsole = nullptr;
+    *api.ptr_R_WriteConsoleEx = writeToHost;
+}
+
+ConsoleBridge::~ConsoleBridge() {
+    if (!m_Connected) return;
+    try {
+        if (!m_Line.empty()) flushLine();
+    } catch (...) {
+    }
+    *m_Api.ptr_R_ReadConsole = m_RsReadConsole;
+    *m_Api.ptr_R_WriteConsole = m_RsWriteConsole;
+    *m_Api.ptr_R_WriteConsoleEx = m_RsWriteConsoleEx;
+    *m_Api.R_Outputfile = m_RsOutputfile;
+    *m_Api.R_Consolefile = m_RsConsolefile;
+    g_Console = nullptr;
+}
+
+int ConsoleBridge::readEndOfInput(const char*, unsigned char*, int, int) { return 0; }
+
+void ConsoleBridge::writeToHost(const char* text, int length, int stream) {
+    if (g_Console != nullptr && length > 0) g_Console->write(text, length, stream);
+}
+
+void ConsoleBridge::write(const char* text, int length, int stream) {
+    const bool toMessages = stream == messageStream;
+    if (toMessages && m_DropNextMessagePiece) {
+        m_DropNextMessagePiece = false;
+        return;
+    }
+    try {
+        if (!m_Line.empty() && stream != m_LineStream) flushLine();
+        m_LineStream = stream;
+        for (int i = 0; i < length; ++i) {
+            if (text[i] == '\n') {
+                flushLine();
+                m_LineStream = stream;
+            } else {
+                m_Line.push_back(text[i]);
+            }
+        }
+    } catch (...) {
+        // Out of memory while R prints: the text is lost, R goes on.
+        m_Line.clear();
+    }
+}
+
+// An empty line is a line too: R prints blank lines on purpose.
+void ConsoleBridge::flushLine() {
+    if (m_Host == nullptr || !m_Host->passMessage(m_LineStream, toWideLossy(m_Line))) {
+        std::FILE* out = m_LineStream == messageStream ? stderr : stdout;
+        std::fwrite(m_Line.data(), 1, m_Line.size(), out);
+        std::fputc('\n', out);
+        std::fflush(out);
+    }
+    m_Line.clear();
+}
+
+}  // namespace r4vorpa

@@ -1,0 +1,48 @@
+// R's console inside the host, for the length of one call into R. A host has no terminal:
+// R reads end of input at once (a script that asks for input gets an empty answer, the
+// debugger leaves at once), and what R prints goes to the host's message window line by line,
+// or to standard output and error as R would print it when the host has no message window.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "engine/RApi.h"
+
+namespace r4vorpa {
+
+class HostLink;
+
+class ConsoleBridge {
+  public:
+    // Without the console hooks of R nothing changes.
+    ConsoleBridge(const RApi& api, HostLink* host);
+    // Passes on a last line that lacks its line end, and gives R its console back.
+    ~ConsoleBridge();
+    ConsoleBridge(const ConsoleBridge&) = delete;
+    ConsoleBridge& operator=(const ConsoleBridge&) = delete;
+
+    // While set, drops the next piece of text R prints on its message stream: R prefixes
+    // deferred warnings with an "In addition:" that only makes sense after an error.
+    void dropNextMessagePiece(bool drop) { m_DropNextMessagePiece = drop; }
+
+  private:
+    void write(const char* text, int length, int stream);
+    void flushLine();
+    static int readEndOfInput(const char*, unsigned char*, int, int);
+    static void writeToHost(const char* text, int length, int stream);
+
+    const RApi& m_Api;
+    HostLink* m_Host;
+    bool m_Connected = false;
+    bool m_DropNextMessagePiece = false;
+    std::string m_Line;
+    int m_LineStream = 0;
+    rtypes::ReadConsole m_RsReadConsole = nullptr;
+    rtypes::WriteConsole m_RsWriteConsole = nullptr;
+    rtypes::WriteConsoleEx m_RsWriteConsoleEx = nullptr;
+    std::FILE* m_RsOutputfile = nullptr;
+    std::FILE* m_RsConsolefile = nullptr;
+};
+
+}  // namespace r4vorpa

@@ -1,0 +1,31 @@
+// The host's interrupt, made R's for the length of one call into R. R looks for a pending
+// interrupt at its regular checks (every so many evaluation steps, and while it sleeps or
+// waits); there it now also asks the host, and the host's callback can mark R's interrupt
+// pending at once. R then stops the running script as it stops on Ctrl-C at its own prompt.
+#pragma once
+
+namespace r4vorpa {
+
+class HostLink;
+class RApi;
+
+class InterruptBridge {
+  public:
+    // Without a host, or on an R without the hooks, nothing is connected.
+    InterruptBridge(const RApi& api, HostLink* host);
+    ~InterruptBridge();
+    InterruptBridge(const InterruptBridge&) = delete;
+    InterruptBridge& operator=(const InterruptBridge&) = delete;
+
+    // True once the host's interrupt has reached R during this call.
+    bool interrupted() const;
+
+  private:
+    const RApi& m_Api;
+    HostLink* m_Host;
+    void (*m_RsPolledEvents)() = nullptr;
+    int m_RsWaitUsec = 0;
+    bool m_Connected = false;
+};
+
+}  // namespace r4vorpa

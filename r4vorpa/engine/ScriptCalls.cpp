@@ -1,0 +1,59 @@
+#include "engine/ScriptCalls.h"
+
+#include "engine/TopLevel.h"
+
+namespace r4vorpa {
+
+namespace {
+constexpr unsigned int characterVectorType = 16;  // STRSXP
+constexpr unsigned int parseOk = 1;
+
+// Handlers established here stay in force for the rest of the top-level expression: the
+// error handler sits below every handler the script establishes, so it sees only errors that
+// are about to reach the top level.
+const char* const callsSource = R"(local({
+    shown <- NULL
+    hide <- function(e) {
+        if (is.null(shown)) shown <<- getOption("show.error.messages")
+        options(show.error.messages = FALSE)
+    }
+    restore <- function() if (!is.null(shown)) {
+        options(show.error.messages = shown)
+        shown <<- NULL
+    }
+    list(bquote({
+        .Internal(seterrmessage(""))
+        .Internal(.addCondHands("error", .(list(hide)), .(globalenv()), NULL, TRUE))
+    }), quote(.Internal(printDeferredWarnings())), as.call(list(restore)))
+}, envir = new.env(parent = baseenv())))";
+
+bool canEvaluate(const RApi& r) {
+    return r.Rf_eval != nullptr && r.R_PreserveObject != nullptr && r.R_BaseEnv != nullptr &&
+           r.R_ToplevelExec != nullptr;
+}
+}  // namespace
+
+const ScriptCalls* scriptCalls(const RApi& r) {
+    static ScriptCalls calls{};
+    static bool made = false;
+    if (made) return &calls;
+    if (!canEvaluate(r)) return nullptr;
+    SEXP list = nullptr;
+    auto make = [&] {
+        SEXP source = r.Rf_protect(r.Rf_allocVector(characterVectorType, 1));
+        r.SET_STRING_ELT(source, 0, r.Rf_mkChar(callsSource));
+        int status = 0;
+        SEXP parsed = r.Rf_protect(r.R_ParseVector(source, -1, &status, *r.R_NilValue));
+        if (static_cast<unsigned int>(status) == parseOk && r.Rf_length(parsed) == 1) {
+            list = r.Rf_eval(r.VECTOR_ELT(parsed, 0), *r.R_BaseEnv);
+            r.R_PreserveObject(list);
+        }
+        r.Rf_unprotect(2);
+    };
+    if (!inTopLevel(r, make) || list == nullptr) return nullptr;
+    calls = {r.VECTOR_ELT(list, 0), r.VECTOR_ELT(list, 1), r.VECTOR_ELT(list, 2)};
+    made = true;
+    return &calls;
+}
+
+}  // namespace r4vorpa

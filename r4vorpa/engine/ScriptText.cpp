@@ -1,0 +1,55 @@
+#include "engine/ScriptText.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/LocaleText.h"
+
+namespace r4vorpa {
+
+namespace {
+constexpr wchar_t byteOrderMark = L'\uFEFF';
+
+std::wstring withUnixLineEnds(const wchar_t* script) {
+    std::wstring text(script);
+    if (!text.empty() && text.front() == byteOrderMark) text.erase(0, 1);
+    std::wstring::size_type kept = 0;
+    for (std::wstring::size_type i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+        text[kept++] = text[i];
+    }
+    text.resize(kept);
+    return text;
+}
+
+// Only called once the whole text has failed: finds the line that holds the culprit.
+std::size_t firstUnconvertibleLine(const std::wstring& text) {
+    std::size_t line = 1;
+    std::wstring::size_type start = 0;
+    while (start <= text.size()) {
+        const std::wstring::size_type end = std::min(text.find(L'\n', start), text.size());
+        try {
+            toMultibyte(text.substr(start, end - start));
+        } catch (const std::runtime_error&) {
+            return line;
+        }
+        start = end + 1;
+        ++line;
+    }
+    return 0;
+}
+}  // namespace
+
+std::string scriptText(const wchar_t* script) {
+    const std::wstring text = withUnixLineEnds(script);
+    try {
+        return toMultibyte(text);
+    } catch (const std::runtime_error& failure) {
+        const std::size_t line = firstUnconvertibleLine(text);
+        if (line == 0) throw;
+        throw std::runtime_error(std::string(failure.what()) + ": line " + std::to_string(line) +
+                                 " holds a character the locale cannot represent");
+    }
+}
+
+}  // namespace r4vorpa

@@ -1,0 +1,37 @@
+// R's C code recurses without limit in places (unlist() of a deeply nested list, for one): it
+// runs off the end of the stack and the host dies of a segmentation fault. For the length of
+// one call into R, a fault on the calling thread's stack becomes the R error that R itself
+// gives ("segfault from C stack overflow"); the handler runs on a stack of its own, since the
+// thread's stack is used up. Every other fault goes to whatever handler the host has.
+#pragma once
+
+#include <signal.h>
+
+#include <cstddef>
+
+namespace r4vorpa {
+
+class RApi;
+
+class StackOverflowGuard {
+  public:
+    explicit StackOverflowGuard(const RApi& api);
+    // Puts back the host's handler, its alternate stack and R's stack limit.
+    ~StackOverflowGuard();
+    StackOverflowGuard(const StackOverflowGuard&) = delete;
+    StackOverflowGuard& operator=(const StackOverflowGuard&) = delete;
+
+    // After an overflow R's stack check is off, so that R can handle the error on the
+    // handler's stack; this turns it back on once R is back on the thread's own stack.
+    void rearm();
+
+  private:
+    const RApi& m_Api;
+    bool m_Installed = false;
+    void* m_HandlerStack = nullptr;
+    std::size_t m_HandlerStackSize = 0;
+    stack_t m_HostsAltStack{};
+    struct sigaction m_HostsAction {};
+};
+
+}  // namespace r4vorpa

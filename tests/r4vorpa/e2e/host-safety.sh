@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Hostile and careless scripts through the simulated host: R inside the host must neither
+# hang it, crash it nor change it, and what R says reaches the model's message window.
+# Every run of the host has its own time limit, so that a hang fails fast.
+# Usage: host-safety.sh BUILD_DIR CASE.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+case_name=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export R_LIBS="$build/rlib${R_LIBS:+:$R_LIBS}"
+limit=60
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- stdout"; cat "$work/out"
+  echo "--- stderr"; cat "$work/err"
+  [[ -f $work/log ]] && { echo "--- message log"; cat "$work/log"; }
+  exit 1
+}
+# stdin is an open pipe that never delivers, as a host started from a pipeline may have it:
+# nothing may wait for it.
+host() {
+  timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" "$@" \
+    >"$work/out" 2>"$work/err" < <(sleep $limit)
+  status=$?
+  [[ $status -ne 137 ]] || fail "the host hung and was killed after $limit s"
+}
+expect_status() { [[ $status -eq $1 ]] || fail "exit status $status, expected $1"; }
+expect_out() { grep -Eq -- "$1" "$work/out" || fail "stdout lacks /$1/"; }
+expect_err() { grep -Eq -- "$1" "$work/err" || fail "stderr lacks /$1/"; }
+expect_no_out() { ! grep -Eq -- "$1" "$work/out" || fail "stdout has /$1/"; }
+expect_no_err() { ! grep -Eq -- "$1" "$work/err" || fail "stderr has /$1/"; }
+expect_count() {  # PATTERN FILE N
+  local n
+  n=$(grep -Ec -- "$1" "$2")
+  [[ $n -eq $3 ]] || fail "/$1/ appears $n times in $(basename "$2"), expected $3"
+}
+script() { printf '%s\n' "$2" >"$work/$1"; }
+raised() { echo "error raised in R_executeScript \\(severity 1\\): R_tryEval: $1"; }
+after_script='cat("R still runs\n")'
+
+case $case_name in
+not-interactive)
+  # As under Rscript: no menu, no waiting for input, no debugger, no error-recovery prompt.
+  script menu.R 'menu(c("a", "b"))'
+  script readline.R 'answer <- readline("Your choice: "); cat("answer: [", answer, "]\n", sep = "")'
+  script browser.R 'browser(); cat("past the browser\n")'
+  script recover.R 'options(error = recover); stop("model failed")'
+  script scan.R 'x <- scan(what = ""); cat("read", length(x), "items\n")'
+  script after.R "$after_script"
+  host "$work/menu.R" "$work/readline.R" "$work/browser.R" "$work/recover.R" "$work/scan.R" \
+    "$work/after.R"
+  expect_status 1
+  expect_err "$(raised 'Error in menu\(c\("a", "b"\)\) : menu\(\) cannot be used non-interactively')"
+  expect_out '^answer: \[\]$'
+  expect_out '^past the browser$'
+  expect_err "$(raised 'Error: model failed')"
+  expect_out '^read 0 items$'
+  expect_out '^R still runs$'
+  [[ $(wc -c <"$work/out") -lt 10000 ]] || fail "R kept printing"
+  ;;
+stack-overflow)
+  # R's C code recursing off the end of the stack is an R error, as under Rscript, and the
+  # host lives on with the same R.
+  script deep.R 'x <- list(); for (i in 1:300000) x <- list(x); y <- unlist(x)'
+  script again.R 'f <- function(n) f(n + 1); f(1)'
+  script after.R "$after_script"
+  host "$work/deep.R" "$work/deep.R" "$work/again.R" "$work/after.R"
+  expect_status 1
+  expect_count "$(raised 'Error: segfault from C stack overflow')" "$work/err" 2
+  expect_err "$(raised 'Error: (evaluation nested too deeply|C stack usage)')"
+  expect_out '^R still runs$'
+  ;;
+interrupt-after)
+  # The host's interrupt stops a runaway script as R stops on Ctrl-C; R stays usable.
+  script loop.R 'cat("looping\n"); repeat {}'
+  script busy.R 'while (TRUE) x <- sqrt(2)'
+  script sleeps.R 'Sys.sleep(50)'
+  script caught.R 'tryCatch(repeat {}, interrupt = function(e) stop("stopped by the modeller"))'
+  script after.R "$after_script"
+  host --interrupt-after 1 "$work/loop.R" "$work/busy.R" "$work/sleeps.R" "$work/caught.R" \
+    "$work/after.R"
+  expect_status 1
+  expect_out '^looping$'
+  expect_count "$(raised 'interrupted')" "$work/err" 3
+  expect_err "$(raised 'Error in value\[\[3L\]\]\(cond\) : stopped by the modeller')"
+  expect_count 'vorpa-host: interrupted; R_executeScript returned' "$work/err" 4
+  expect_out '^R still runs$'
+  ;;
+ctrl-c)
+  # Ctrl-C reaches the host, which makes the interrupt pending; the next script runs.
+  script loop.R 'cat("looping\n"); repeat {}'
+  script after.R "$after_script"
+  timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" "$work/loop.R" \
+    "$work/after.R" >"$work/out" 2>"$work/err" < <(sleep $limit) &
+  pid=$!
+  for ((i = 0; i < 100; i++)); do grep -q looping "$work/out" && break; sleep 0.1; done
+  sleep 0.5
+  # timeout runs the host as its child; the signal goes to the host itself.
+  kill -INT "$(pgrep -P "$pid" -x vorpa-host || echo "$pid")"
+  wait "$pid"
+  status=$?
+  expect_status 1
+  expect_err "$(raised 'interrupted')"
+  expect_out '^R still runs$'
+  ;;
+broken-pipe)
+  # A reader that goes away early does not take the host down.
+  script chatty.R 'for (i in 1:20000) cat("line", i, "\n")'
+  timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" "$work/chatty.R" \
+    2>"$work/err" </dev/null | head -1 >"$work/out"
+  status=${PIPESTATUS[0]}
+  expect_status 0
+  expect_out '^line 1 $'
+  ;;
+working-directory)
+  # The host's working directory is its own; R keeps its own from script to script.
+  script moves.R 'setwd(tempdir()); cat("R works in", getwd(), "\n")'
+  script stays.R 'cat("R still in tempdir:", getwd() == normalizePath(tempdir()), "\n")'
+  cd "$work"
+  host --save rel.json "$work/moves.R" "$work/stays.R"
+  cd - >/dev/null
+  expect_status 0
+  expect_out '^R still in tempdir: TRUE $'
+  [[ -s $work/rel.json ]] || fail "the project was not saved in the host's working directory"
+  ;;
+locale)
+  # A script's locale is R's own: the next script's text still converts in the host's.
+  script c-ctype.R 'invisible(Sys.setlocale("LC_CTYPE", "C"))'
+  script text.R 'city <- "München"; cat("characters:", nchar(city, type = "bytes"), "\n")'
+  host "$work/c-ctype.R" "$work/text.R"
+  expect_status 0
+  expect_out '^characters: 8 $'
+  ;;
+sinks-and-devices)
+  # What a script leaves open is closed when R is stopped: output diverted to a file comes
+  # back, a graphics file is complete; R's exit finalizers run when the host ends.
+  script leaves-open.R 'sink(file.path("'"$work"'", "sunk.txt")); pdf(file.path("'"$work"'", "plot.pdf")); plot(1:10)
+e <- new.env(); reg.finalizer(e, function(e) writeLines("finalized", file.path("'"$work"'", "final.txt")), onexit = TRUE)
+cat("into the sink\n")'
+  script later.R 'cat("back on the console\n")'
+  host "$work/leaves-open.R" --restart "$work/later.R"
+  expect_status 0
+  expect_out '^back on the console$'
+  grep -q 'into the sink' "$work/sunk.txt" || fail "the sink did not receive its output"
+  tail -c 10 "$work/plot.pdf" | grep -q '%%EOF' || fail "the PDF file was left unfinished"
+  grep -q finalized "$work/final.txt" 2>/dev/null || fail "the exit finalizer did not run"
+  ;;
+error-texts)
+  # Errors say where and why, and reach the modeller once.
+  script parse.R 'x <- 1
+y <- 2
+z <- x y'
+  script runtime.R 'a <- 1
+f <- function() stop("demand exceeds capacity")
+
+f()
+cat("never\n")'
+  printf 'cat("crlf ok\\n")\r\nx <- 1\r\n' >"$work/crlf.R"
+  printf '\xef\xbb\xbfcat("bom ok\\n")\n' >"$work/bom.R"
+  host "$work/parse.R" "$work/runtime.R" "$work/crlf.R" "$work/bom.R"
+  expect_status 1
+  expect_err "$(raised 'PARSE_ERROR: 3:8: unexpected symbol')"
+  expect_err "$(raised 'Error in f\(\) : demand exceeds capacity')"
+  expect_err '^at line 4 of the script$'
+  expect_count 'demand exceeds capacity' "$work/err" 1
+  expect_no_out 'demand exceeds capacity|never'
+  expect_out '^crlf ok$'
+  expect_out '^bom ok$'
+  ;;
+nul-and-c-locale)
+  printf 'cat("before\\n")\n\0cat("after\\n")\n' >"$work/nul.R"
+  host "$work/nul.R"
+  expect_status 3
+  expect_err "the script '.*nul.R' holds a NUL character on line 2"
+  script accent.R 'x <- 1
+# café
+cat("ran\n")'
+  LC_ALL=C host "$work/accent.R"
+  expect_status 1
+  expect_err "$(echo 'error raised in R_executeScript \(severity 1\): wcstombs: conversion failed: line 2')"
+  ;;
+messages)
+  # R's console reaches the message window line by line, also what a script defers.
+  script talks.R 'cat("hello from R\n"); print(1:3); message("forecast ready")
+options(warn = 0); f <- function() warning("stock low"); f(); cat("no line end")'
+  script later.R 'warning("still heard")'
+  host --message-log "$work/log" "$work/talks.R" "$work/later.R"
+  expect_status 0
+  for line in '^hello from R$' '^\[1\] 1 2 3$' '^forecast ready$' 'stock low' '^no line end$' \
+    'still heard'; do
+    grep -Eq -- "$line" "$work/log" || fail "the message log lacks /$line/"
+    expect_out "$line"
+  done
+  expect_no_err 'hello|forecast|stock low'
+  expect_no_out 'In addition'
+  ;;
+close-without-package)
+  # Stopping R costs nothing when no script used the package, installed or not.
+  script one.R 'x <- 1'
+  R_LIBS= host "$work/one.R"
+  expect_status 0
+  expect_no_err 'error raised'
+  ;;
+*)
+  echo "unknown case $case_name"
+  exit 2
+  ;;
+esac
+echo "ok: $case_name"
