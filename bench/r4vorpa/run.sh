@@ -56,3 +56,15 @@ awk -v hw="$host_wall" -v pw="$plain_wall" -v hc="$host_cpu" -v pc="$plain_cpu" 
   printf "  ratio host / Rscript: wall %.3f, CPU %.3f (target <= 1.0): %s\n", hw / pw, hc / pc,
          (hw / pw <= 1.0 ? "met" : "NOT met")
 }'
+
+# Interrupt latency: the host makes an interrupt pending half a second into each script and
+# reports how long the call took to return after it. Target: under 0.5 s.
+printf 'repeat {}\n' >"$work/repeat.R"
+printf 'while (TRUE) x <- sqrt(2)\n' >"$work/busy.R"
+printf 'Sys.sleep(60)\n' >"$work/sleep.R"
+"$build/vorpa-host" --project "$here/model.json" --r-home "$r_home" --interrupt-after 0.5 \
+  "$work/repeat.R" "$work/busy.R" "$work/sleep.R" 2>&1 >/dev/null |
+  sed -n 's/.*returned \([0-9.]*\) s after the interrupt/\1/p' |
+  awk 'BEGIN { split("repeat {}|while (TRUE) x <- sqrt(2)|Sys.sleep(60)", name, "|") }
+       { worst = $1 > worst ? $1 : worst; printf "  interrupt of %-26s stopped after %.3f s\n", name[NR], $1 }
+       END { printf "  worst interrupt latency %.3f s (target < 0.5): %s\n", worst, (NR == 3 && worst < 0.5 ? "met" : "NOT met") }'

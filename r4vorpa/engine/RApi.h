@@ -98,6 +98,7 @@ using NewEnv = SEXP (*)(SEXP, int, int);
     X(Rf_install, rtypes::Install)                    \
     X(INTEGER, rtypes::Integer)                       \
     X(R_NewEnv, rtypes::NewEnv)                       \
+    X(Rf_mkCharCE, rtypes::MkCharCE)                  \
     X(R_EmptyEnv, rtypes::Variable)                   \
     X(R_BaseEnv, rtypes::Variable)
 

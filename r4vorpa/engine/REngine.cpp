@@ -1,8 +1,10 @@
 #include "engine/REngine.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +37,7 @@ const wchar_t* const closeScript =
     L"  grDevices::graphics.off()\n"
     L"if (base::isNamespaceLoaded('vorpa4r')) vorpa4r::CloseProject()";
 constexpr unsigned int characterVectorType = 16;  // STRSXP
+constexpr int utf8Encoding = 1;                   // CE_UTF8
 constexpr unsigned int parseOk = 1;
 constexpr unsigned int parseError = 3;
 
@@ -107,16 +110,30 @@ std::string lastRError(const RApi& r, const InterruptBridge& interrupts) {
     return "R_tryEval: " + text;
 }
 
+// The script as an R string: in R's native encoding, or marked as UTF-8.
+SEXP rString(const RApi& r, const ScriptText& text) {
+    return text.isUtf8 ? r.Rf_mkCharCE(text.bytes.c_str(), utf8Encoding)
+                       : r.Rf_mkChar(text.bytes.c_str());
+}
+
+// Text that the host's locale cannot hold reaches R only when R can hold it: when R's own
+// locale (now the process's) is a UTF-8 one. Otherwise the conversion failure stands.
+void checkRCanHold(const RApi& r, const ScriptText& text) {
+    if (!text.isUtf8) return;
+    if (r.Rf_mkCharCE == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        throw std::runtime_error(text.failure);
+}
+
 // The line of the script where top-level expression `index` begins, or 0. Only asked after
 // a failure: the parse that keeps source positions costs more than the plain one.
-int expressionLine(const RApi& r, const std::string& text, int index) {
+int expressionLine(const RApi& r, const ScriptText& text, int index) {
     if (r.R_NewEnv == nullptr || r.R_EmptyEnv == nullptr || r.Rf_getAttrib == nullptr ||
         r.Rf_install == nullptr || r.INTEGER == nullptr)
         return 0;
     int line = 0;
     auto find = [&] {
         SEXP source = r.Rf_protect(r.Rf_allocVector(characterVectorType, 1));
-        r.SET_STRING_ELT(source, 0, r.Rf_mkChar(text.c_str()));
+        r.SET_STRING_ELT(source, 0, rString(r, text));
         SEXP positions = r.Rf_protect(r.R_NewEnv(*r.R_EmptyEnv, 0, 0));
         int status = 0;
         SEXP parsed = r.Rf_protect(r.R_ParseVector(source, -1, &status, positions));
@@ -247,9 +264,10 @@ void REngine::initialize(const wchar_t* rHome) {
 void REngine::executeScript(const wchar_t* script) {
     if (!m_Api) throw std::runtime_error(installText);
     if (script == nullptr) throw std::runtime_error("R_executeScript: no script given");
-    const std::string text = scriptText(script);  // in the host's locale
+    const ScriptText text = scriptText(script);  // in the host's locale
     const RApi& r = *m_Api;
     HostStateScope hostState;
+    checkRCanHold(r, text);
     ThreadStackScope stack(r);
     InterruptBridge interrupts(r, m_Host);
     ConsoleBridge console(r, m_Host);
@@ -266,7 +284,7 @@ void REngine::executeScript(const wchar_t* script) {
     auto parse = [&] {
         if (calls != nullptr) r.Rf_eval(calls->before, *r.R_BaseEnv);
         SEXP source = r.Rf_protect(r.Rf_allocVector(characterVectorType, 1));
-        r.SET_STRING_ELT(source, 0, r.Rf_mkChar(text.c_str()));
+        r.SET_STRING_ELT(source, 0, rString(r, text));
         expressions = r.Rf_protect(r.R_ParseVector(source, -1, &status, *r.R_NilValue));
         r.Rf_unprotect(2);
     };

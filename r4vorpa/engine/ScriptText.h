@@ -6,9 +6,18 @@
 
 namespace r4vorpa {
 
-// Converts under the process's current locale (the host's). Throws std::runtime_error
-// "wcstombs: conversion failed" followed by the line of the first character the locale
-// cannot represent.
-std::string scriptText(const wchar_t* script);
+struct ScriptText {
+    // The text in the host's locale; or, when that locale cannot hold it, in UTF-8, which R
+    // can take marked as such when R's own locale is a UTF-8 one.
+    std::string bytes;
+    bool isUtf8 = false;
+    // Why the host's locale could not hold the text: "wcstombs: conversion failed" and the
+    // line of the first character it cannot represent.
+    std::string failure;
+};
+
+// Converts under the process's current locale (the host's). Throws std::runtime_error with
+// the failure text when the text is not even valid Unicode.
+ScriptText scriptText(const wchar_t* script);
 
 }  // namespace r4vorpa

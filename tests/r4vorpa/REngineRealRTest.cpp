@@ -92,6 +92,17 @@ TEST_F(RealR, WideTextReachesRInTheLocaleEncoding) {
     EXPECT_EQ(ask(L"nchar(city)"), "7");
 }
 
+TEST_F(RealR, TextTheHostsLocaleCannotHoldReachesAnROfUtf8Locale) {
+    const std::string hosts = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const std::string failure =
+        failureOf([&] { engine.executeScript(L"# caf\u00e9\ncity <- 'M\u00fcnchen'"); });
+    std::setlocale(LC_ALL, hosts.c_str());
+    EXPECT_EQ(failure, "(no failure)");
+    EXPECT_EQ(ask(L"nchar(city)"), "7");
+    EXPECT_EQ(ask(L"Encoding(city)"), "UTF-8");
+}
+
 TEST_F(RealR, ALaterEngineUsesTheRunningRAndItsGlobalEnvironment) {
     engine.executeScript(L"kept <- 42");
     try {
