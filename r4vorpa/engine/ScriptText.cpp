@@ -1,5 +1,7 @@
 #include "engine/ScriptText.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -39,26 +41,26 @@ std::size_t firstUnconvertibleLine(const std::wstring& text) {
     return 0;
 }
 
-// False for a code point that Unicode does not have (a surrogate, or beyond U+10FFFF).
-bool appendUtf8(std::string& out, char32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+// A UTF-8 locale for the calling thread alone, while it lives: the process's locale stays
+// the host's.
+class ThreadUtf8Locale {
+  public:
+    ThreadUtf8Locale() : m_Locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
+        if (m_Locale != locale_t{}) m_Previous = uselocale(m_Locale);
     }
-    return true;
-}
+    ~ThreadUtf8Locale() {
+        if (m_Locale == locale_t{}) return;
+        uselocale(m_Previous);
+        freelocale(m_Locale);
+    }
+    ThreadUtf8Locale(const ThreadUtf8Locale&) = delete;
+    ThreadUtf8Locale& operator=(const ThreadUtf8Locale&) = delete;
+    bool active() const { return m_Locale != locale_t{}; }
+
+  private:
+    locale_t m_Locale;
+    locale_t m_Previous{};
+};
 }  // namespace
 
 ScriptText scriptText(const wchar_t* script) {
@@ -74,10 +76,13 @@ ScriptText scriptText(const wchar_t* script) {
                 ": line " + std::to_string(line) + " holds a character the locale cannot represent";
     }
     result.isUtf8 = true;
-    result.bytes.reserve(text.size());
-    for (const wchar_t c : text)
-        if (!appendUtf8(result.bytes, static_cast<char32_t>(c)))
-            throw std::runtime_error(result.failure);
+    try {
+        const ThreadUtf8Locale utf8;
+        if (utf8.active()) result.bytes = toMultibyte(text);
+    } catch (const std::runtime_error&) {
+        result.bytes.clear();
+    }
+    if (result.bytes.empty()) throw std::runtime_error(result.failure);
     return result;
 }
 

@@ -2,36 +2,18 @@
 # End-to-end cases through the simulated host: the plug-in starts R inside vorpa-host, runs
 # the scripts, and every failure comes back as an error raised in the model.
 # Usage: host-road.sh BUILD_DIR CASE. Exit 77 means skipped (the R package is not built).
-set -uo pipefail
-build=$(cd "$1" && pwd)
-case_name=$2
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export R_LIBS="$build/rlib${R_LIBS:+:$R_LIBS}"
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout"; cat "$work/out"
-  echo "--- stderr"; cat "$work/err"
-  exit 1
-}
+source "$(dirname "$0")/road.sh"
 project=$here/model.json
 host() {
   "$build/vorpa-host" --project "$project" "$@" >"$work/out" 2>"$work/err"
   status=$?
 }
-expect_status() { [[ $status -eq $1 ]] || fail "exit status $status, expected $1"; }
-expect_out() { grep -Eq -- "$1" "$work/out" || fail "stdout lacks /$1/"; }
-expect_err() { grep -Eq -- "$1" "$work/err" || fail "stderr lacks /$1/"; }
-expect_no_err() { ! grep -Eq -- "$1" "$work/err" || fail "stderr has /$1/"; }
 need_package() {
   Rscript -e 'suppressMessages(library(vorpa4r))' >/dev/null 2>&1 || {
     echo "vorpa4r is not installed in $build/rlib: skipped"
     exit 77
   }
 }
-script() { printf '%s\n' "$2" >"$work/$1"; }
 
 case $case_name in
 output-and-errors)
@@ -150,7 +132,7 @@ vorpa4r::SetData(low, "Low", 0)'
   expect_out '^F: 0 rows, columns Cities F $'
   expect_out '^Capital: \[\]$'
   expect_out '^Low: -2147483648 double $'
-  expect_err 'Identifier Low holds -2147483648'
+  expect_out '^Warning: Identifier Low holds -2147483648'
   expect_err "label 1073741826 in Set Years, and the engine refused to add it: .*outside the integers -1073741821 to 1073741825 that set 'Years' can hold"
   grep -q '"NA"' "$work/saved.json" && grep -q '"NaN"' "$work/saved.json" \
     || fail "the saved project does not keep NA and NaN apart: $(cat "$work/saved.json")"

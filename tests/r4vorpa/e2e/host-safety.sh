@@ -3,22 +3,9 @@
 # hang it, crash it nor change it, and what R says reaches the model's message window.
 # Every run of the host has its own time limit, so that a hang fails fast.
 # Usage: host-safety.sh BUILD_DIR CASE.
-set -uo pipefail
-build=$(cd "$1" && pwd)
-case_name=$2
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export R_LIBS="$build/rlib${R_LIBS:+:$R_LIBS}"
+source "$(dirname "$0")/road.sh"
 limit=60
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout"; cat "$work/out"
-  echo "--- stderr"; cat "$work/err"
-  [[ -f $work/log ]] && { echo "--- message log"; cat "$work/log"; }
-  exit 1
-}
 # stdin is an open pipe that never delivers, as a host started from a pipeline may have it:
 # nothing may wait for it.
 host() {
@@ -27,17 +14,11 @@ host() {
   status=$?
   [[ $status -ne 137 ]] || fail "the host hung and was killed after $limit s"
 }
-expect_status() { [[ $status -eq $1 ]] || fail "exit status $status, expected $1"; }
-expect_out() { grep -Eq -- "$1" "$work/out" || fail "stdout lacks /$1/"; }
-expect_err() { grep -Eq -- "$1" "$work/err" || fail "stderr lacks /$1/"; }
-expect_no_out() { ! grep -Eq -- "$1" "$work/out" || fail "stdout has /$1/"; }
-expect_no_err() { ! grep -Eq -- "$1" "$work/err" || fail "stderr has /$1/"; }
 expect_count() {  # PATTERN FILE N
   local n
   n=$(grep -Ec -- "$1" "$2")
   [[ $n -eq $3 ]] || fail "/$1/ appears $n times in $(basename "$2"), expected $3"
 }
-script() { printf '%s\n' "$2" >"$work/$1"; }
 raised() { echo "error raised in R_executeScript \\(severity 1\\): R_tryEval: $1"; }
 after_script='cat("R still runs\n")'
 
