@@ -33,8 +33,8 @@ ours='vorpa-host|libvorpa3\.so|libr4vorpa\.so|vorpa4r\.so'
 awk -v ours="$ours" '
   /^==[0-9]+== [A-Z]/ && !inblock { inblock = 1; block = ""; }
   inblock { block = block $0 "\n" }
-  /^==[0-9]+== $/ && inblock { inblock = 0; total++; if (block ~ ours && block ~ /(at|by) 0x/) { mine++; printf "%s", block } }
-  END { printf "valgrind: %d error blocks in all, %d in the project'"'"'s code\n", total, mine; exit mine > 0 }
+  /^==[0-9]+== $/ && inblock { inblock = 0; if (block ~ /(at|by) 0x/) { total++; if (block ~ ours) { mine++; printf "%s", block } } }
+  END { printf "valgrind: %d errors in all, %d in the project'"'"'s code\n", total, mine; exit mine > 0 }
 ' "$work/valgrind.log"
 mine=$?
 grep -E 'ERROR SUMMARY|definitely lost' "$work/valgrind.log"
