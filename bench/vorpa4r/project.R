@@ -1,12 +1,33 @@
-# Writes the benchmark project: two sets of 1,000 labels and an empty 2-dimensional
-# double parameter over them; the benchmark fills it with SetData.
+# Writes the benchmark project: label sets for every shape, integer sets, one empty
+# identifier per kind of value, and the small and large sets of the small-call cases.
+# Usage: Rscript project.R FILE
 args <- commandArgs(trailingOnly = TRUE)
-labels <- function(prefix) sprintf('"%s%04d"', prefix, seq_len(1000))
-json <- c('{ "identifiers": [',
-          sprintf('  { "name": "Origins", "kind": "set", "elements": [%s] },',
-                  paste(labels("origin-"), collapse = ", ")),
-          sprintf('  { "name": "Destinations", "kind": "set", "elements": [%s] },',
-                  paste(labels("destination-"), collapse = ", ")),
-          '  { "name": "Flow", "kind": "parameter", "index": ["Origins", "Destinations"] }',
-          '] }')
-writeLines(json, args[1])
+source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
+quoted <- function(x) paste(sprintf('"%s"', x), collapse = ", ")
+set <- function(name, elements)
+  sprintf('{ "name": "%s", "kind": "set", "elements": [%s] }', name, quoted(elements))
+integer_set <- function(name, elements)
+  sprintf('{ "name": "%s", "kind": "set", "subsetOf": "Integers", "elements": [%s] }', name,
+          paste(elements, collapse = ", "))
+parameter <- function(name, index, extra = "")
+  sprintf('{ "name": "%s", "kind": "parameter", "index": [%s]%s }', name, quoted(index), extra)
+
+declarations <- c(
+  set("Origins", origin_labels(max_origins)),
+  set("Destinations", destination_labels),
+  integer_set("Periods", seq_len(1000)),
+  integer_set("Steps", seq_len(1000)),
+  vapply(seq_along(cube_labels), function(i) set(names(cube_labels)[i], cube_labels[[i]]), ""),
+  set("Small", sprintf("small-%02d", seq_len(10))),
+  set("Big", sprintf("big-%06d", seq_len(1e5))),
+  parameter("Flow", c("Origins", "Destinations")),
+  parameter("Amount", c("Origins", "Destinations"), ', "storage": "int"'),
+  parameter("Chosen", c("Origins", "Destinations"), ', "storage": "binary"'),
+  parameter("Remark", c("Origins", "Destinations"), ', "values": "string"'),
+  parameter("Link", c("Origins", "Destinations"), ', "values": "element", "range": "Destinations"'),
+  parameter("Cube", names(cube_labels)),
+  parameter("Load", c("Periods", "Steps"), ', "storage": "int"'),
+  parameter("SmallFlow", "Small"),
+  parameter("BigFlow", "Big"),
+  '{ "name": "Level", "kind": "parameter", "data": 1.5 }')
+writeLines(c('{ "identifiers": [', paste(declarations, collapse = ",\n"), '] }'), args[1])

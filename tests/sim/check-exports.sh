@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The engine library exports exactly the functions its header declares, under the SONAME
 # that lets a plug-in find the host's copy by file name.
-# Usage: check-exports.sh LIBRARY HEADER
+# A variant of the library may leave out some of the header's functions, named after it.
+# Usage: check-exports.sh LIBRARY HEADER [OMITTED-FUNCTION...]
 set -euo pipefail
 library=$1
 header=$2
-declared=$(grep -oE '^VORPA_API [^(]*\b(Vorpa[A-Za-z0-9]+)\(' "$header" | grep -oE 'Vorpa[A-Za-z0-9]+\($' | tr -d '(' | sort)
+shift 2
+omitted=" $* "
+declared=$(grep -oE '^VORPA_API [^(]*\b(Vorpa[A-Za-z0-9]+)\(' "$header" | grep -oE 'Vorpa[A-Za-z0-9]+\($' | tr -d '(' |
+  while read -r name; do [[ $omitted == *" $name "* ]] || echo "$name"; done | sort)
 exported=$(nm -D --defined-only "$library" | awk '{print $3}' | sort)
 if [[ "$declared" != "$exported" ]]; then
   echo "exported symbols differ from the header's declarations:"

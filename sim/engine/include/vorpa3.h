@@ -69,6 +69,14 @@ VORPA_API int VorpaValueRetrieveW(int handle, int* tuple, VorpaValueW* value);
 VORPA_API int VorpaValueAssignW(int handle, int* tuple, VorpaValueW* value);
 VORPA_API int VorpaIdentifierEmpty(int handle);
 
+// Arrays of values. VorpaValueNextMultiW continues the handle's iteration: *count says how
+// many records the arrays hold on entry (tuple holds dimension ints per record, each text
+// record its own buffer and capacity) and how many were filled on return, 0 after the last.
+// VorpaValueAssignMultiW assigns count values in order; at a value it refuses it stops and
+// returns 0, with the values before it assigned.
+VORPA_API int VorpaValueNextMultiW(int handle, int* count, int* tuple, VorpaValueW* values);
+VORPA_API int VorpaValueAssignMultiW(int handle, int count, int* tuple, VorpaValueW* values);
+
 VORPA_API int VorpaSetOrdinalToElement(int handle, int ordinal, int* element);
 VORPA_API int VorpaSetElementToNameW(int handle, int element, VorpaStringW* name);
 VORPA_API int VorpaSetAddElementRecursiveW(int handle, const wchar_t* label, int* element);
@@ -89,6 +97,10 @@ VORPA_API int VorpaAPIPassMessageW(int severity, const wchar_t* message);
 VORPA_API int VorpaSimLiveHandleCount(void);
 // The same for R's .C interface, which can only call functions of pointer arguments.
 VORPA_API void VorpaSimLiveHandleCountC(int* count);
+
+// Calls of the engine functions above since the library was loaded (the simulator's own
+// diagnostics and saving excepted), in .C form.
+VORPA_API void VorpaSimEngineCallCountC(double* count);
 
 // Errors raised through VorpaErrorRaiseW since the last clear, oldest first. Text results
 // follow the string-record convention (capacity in, full length + 1 out).

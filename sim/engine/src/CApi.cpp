@@ -1,7 +1,5 @@
-// The engine's C functions. Each runs its body under one guard: success gives 1, an
-// EngineError gives 0 and becomes the last error, and no exception leaves the library.
-#include <new>
-
+// The engine's C functions, one value at a time. Each runs its body under the call guard.
+#include "CallGuard.h"
 #include "Engine.h"
 #include "ProjectWriter.h"
 #include "Text.h"
@@ -11,33 +9,6 @@
 using namespace vorpasim;
 
 namespace {
-
-Engine& engine() { return Engine::instance(); }
-
-template <class Body>
-int guarded(Body&& body) noexcept {
-    if (!Engine::alive()) return 0;
-    try {
-        body();
-        return 1;
-    } catch (const EngineError& e) {
-        engine().setLastError(e.code(), e.message());
-    } catch (const std::bad_alloc&) {
-        engine().setLastError(ErrorCode::Internal, L"out of memory");
-    } catch (const std::exception& e) {
-        engine().setLastError(ErrorCode::Internal, L"internal error: " + fromUtf8(e.what()));
-    } catch (...) {
-        engine().setLastError(ErrorCode::Internal, L"internal error");
-    }
-    return 0;
-}
-
-template <class T>
-T& required(T* pointer, const wchar_t* what) {
-    if (pointer == nullptr)
-        throw EngineError(ErrorCode::BadArgument, std::wstring(L"no ") + what + L" given");
-    return *pointer;
-}
 
 std::wstring handleText(int handle, const Identifier& identifier) {
     return L"handle " + std::to_wstring(handle) + L" (" + inQuotes(identifier.name()) + L")";
@@ -89,6 +60,7 @@ int VorpaProjectClose(int handle, int /*interactive*/) {
 }
 
 int VorpaAPILastErrorW(int* code, wchar_t* message) {
+    countEngineCall();
     if (code == nullptr || message == nullptr || !Engine::alive()) return 0;
     *code = static_cast<int>(engine().lastErrorCode());
     copyToCallerBuffer(engine().lastErrorMessage(), message, 512);
@@ -206,15 +178,9 @@ int VorpaValueRetrieveW(int handle, int* tuple, VorpaValueW* value) {
     });
 }
 
-namespace {
-// Assignments left before the armed failure; 0 means none is armed.
-int g_AssignsBeforeFailure = 0;
-}  // namespace
-
 int VorpaValueAssignW(int handle, int* tuple, VorpaValueW* value) {
     return guarded([&] {
-        if (g_AssignsBeforeFailure > 0 && --g_AssignsBeforeFailure == 0)
-            throw EngineError(ErrorCode::Internal, L"the engine refused the value (armed failure)");
+        refuseIfArmed();
         assignValue(engine().identifier(handle), tuple, required(value, L"value record"));
     });
 }
@@ -272,8 +238,10 @@ int VorpaErrorRaiseW(int severity, const wchar_t* message, const wchar_t* locati
 
 int VorpaSimLiveHandleCount(void) { return Engine::alive() ? engine().liveHandleCount() : 0; }
 
-void VorpaSimFailAssignAfterC(int* count) {
-    g_AssignsBeforeFailure = count != nullptr && *count > 0 ? *count : 0;
+void VorpaSimFailAssignAfterC(int* count) { armAssignFailure(count != nullptr ? *count : 0); }
+
+void VorpaSimEngineCallCountC(double* count) {
+    if (count != nullptr) *count = engineCallCount();
 }
 
 void VorpaSimLiveHandleCountC(int* count) {
@@ -285,7 +253,7 @@ int VorpaSimRaisedErrorCount(void) {
 }
 
 int VorpaSimRaisedError(int index, int* severity, VorpaStringW* message, VorpaStringW* location) {
-    return guarded([&] {
+    return guardedDiagnostic([&] {
         const auto& raised = engine().raised();
         if (index < 0 || static_cast<size_t>(index) >= raised.size())
             throw EngineError(ErrorCode::BadArgument,
@@ -302,7 +270,8 @@ void VorpaSimClearRaisedErrors(void) {
 }
 
 int VorpaSimProjectSaveW(const wchar_t* path) {
-    return guarded([&] { writeProject(engine().project(), &required(path, L"file path")); });
+    return guardedDiagnostic(
+        [&] { writeProject(engine().project(), &required(path, L"file path")); });
 }
 
 }  // extern "C"

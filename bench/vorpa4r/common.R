@@ -1,0 +1,78 @@
+# Shapes, frames, timing and engine-call counting shared by the benchmark scripts.
+max_origins <- 10000L
+origin_labels <- function(n) sprintf("origin-%05d", seq_len(n))
+destination_labels <- sprintf("destination-%04d", seq_len(1000))
+cube_labels <- list(North = sprintf("n%02d", 1:32), East = sprintf("e%02d", 1:32),
+                    South = sprintf("s%02d", 1:32), West = sprintf("w%02d", 1:32))
+
+random_text <- function(n, characters = 10) {
+  do.call(paste0, lapply(seq_len(characters), function(i) sample(letters, n, TRUE)))
+}
+
+# Every kind of identifier the benchmark measures: its name and the value column of a frame.
+kinds <- list(
+  list(kind = "double values", identifier = "Flow", values = function(n) runif(n, 1, 1000)),
+  list(kind = "int values", identifier = "Amount", values = function(n) sample.int(1e6, n, TRUE)),
+  # Ones only: an engine stores no zeros (the default), and every row must come back.
+  list(kind = "binary values", identifier = "Chosen", values = function(n) rep(1L, n)),
+  list(kind = "string values (10 characters)", identifier = "Remark", values = random_text),
+  list(kind = "element values", identifier = "Link",
+       values = function(n) sample(destination_labels, n, TRUE)),
+  list(kind = "4-D double values", identifier = "Cube", values = function(n) runif(n)),
+  list(kind = "int values over integer sets", identifier = "Load",
+       values = function(n) sample.int(1e6, n, TRUE)))
+
+# The index columns of n rows (n a multiple of 1,000), in the identifier's tuple order.
+index_columns <- function(identifier, n) {
+  if (identifier == "Cube") {
+    grid <- expand.grid(rev(cube_labels), stringsAsFactors = FALSE)[seq_len(n), 4:1]
+    rownames(grid) <- NULL
+    return(grid)
+  }
+  if (identifier == "Load")
+    return(data.frame(Periods = rep(seq_len(n / 1000), each = 1000),
+                      Steps = rep(seq_len(1000), n / 1000)))
+  data.frame(Origins = rep(origin_labels(n / 1000), each = 1000),
+             Destinations = rep(destination_labels, n / 1000))
+}
+
+# A frame of n rows for one kind, in tuple order or shuffled.
+kind_frame <- function(kind, n, order = c("random", "sorted")) {
+  set.seed(1)
+  df <- index_columns(kind$identifier, n)
+  df[[kind$identifier]] <- kind$values(n)
+  if (match.arg(order) == "random") df <- df[sample.int(n), , drop = FALSE]
+  rownames(df) <- NULL
+  df
+}
+
+# Best of `times` elapsed times, each after a garbage collection: the least disturbed run.
+best_time <- function(expr, times = 3) {
+  expr <- substitute(expr)
+  env <- parent.frame()
+  min(vapply(seq_len(times), function(i) {
+    gc(FALSE)
+    system.time(eval(expr, env))[["elapsed"]]
+  }, numeric(1)))
+}
+
+# Engine calls made by expr, from the simulated engine's own count.
+engine_calls <- function(expr) {
+  count <- function() {
+    .C(getNativeSymbolInfo("VorpaSimEngineCallCountC", engine_dll), count = numeric(1))$count
+  }
+  before <- count()
+  force(expr)
+  count() - before
+}
+
+open_bench_project <- function(work) {
+  stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject(file.path(work, "bench.json")))
+  # The package has loaded the engine already; this only finds the same copy for .C.
+  engine_dll <<- dyn.load(Sys.getenv("VORPA4R_ENGINE"))
+}
+
+append_results <- function(results, file) {
+  write.table(results, file, sep = "\t", row.names = FALSE, append = file.exists(file),
+              col.names = !file.exists(file), quote = TRUE)
+}

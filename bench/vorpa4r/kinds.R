@@ -1,0 +1,35 @@
+# Every kind and shape of identifier at 1,000,000 rows: SetData against fwrite and GetData
+# against fread of the same frame, with the engine calls each transfer makes.
+# Usage: Rscript kinds.R WORK ROAD   (the engine is $VORPA4R_ENGINE)
+suppressPackageStartupMessages({
+  library(vorpa4r)
+  library(data.table)
+})
+source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
+args <- commandArgs(trailingOnly = TRUE)
+work <- args[1]
+road <- args[2]
+open_bench_project(work)
+setDTthreads(1)
+rows <- 1e6
+
+measure <- function(kind, order) {
+  df <- kind_frame(kind, rows, order)
+  csv <- file.path(work, "kind.csv")
+  id <- kind$identifier
+  set_calls <- engine_calls(SetData(df, id, 0))
+  get_calls <- engine_calls(result <- GetData(id))
+  stopifnot(nrow(result) == rows)
+  fwrite(df, csv)
+  data.frame(kind = kind$kind, order = order, road = road, rows = rows,
+             SetData = best_time(SetData(df, id, 0)), fwrite = best_time(fwrite(df, csv)),
+             GetData = best_time(GetData(id)), fread = best_time(fread(csv)),
+             set_calls = set_calls / rows * 1e6, get_calls = get_calls / rows * 1e6)
+}
+
+for (kind in kinds) {
+  orders <- if (kind$identifier %in% c("Flow", "Remark")) c("random", "sorted") else "random"
+  for (order in orders) append_results(measure(kind, order), file.path(work, "kinds.tsv"))
+  SetData(kind_frame(kind, 1000, "sorted"), kind$identifier, 0)  # frees the engine's memory
+}
+invisible(CloseProject())

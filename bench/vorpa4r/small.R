@@ -1,0 +1,35 @@
+# Small calls: reading and writing up to 10 rows over a set of 10 elements and over one of
+# 100,000, and reading a scalar; microseconds per call, best of 5 batches.
+# Usage: Rscript small.R WORK ROAD
+suppressPackageStartupMessages(library(vorpa4r))
+source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
+args <- commandArgs(trailingOnly = TRUE)
+work <- args[1]
+open_bench_project(work)
+calls <- 2000
+per_call <- function(expr) {
+  expr <- substitute(expr)
+  env <- parent.frame()
+  run <- function() for (i in seq_len(calls)) eval(expr, env)
+  best <- min(vapply(1:5, function(i) system.time(run())[["elapsed"]], numeric(1)))
+  best / calls * 1e6
+}
+cases <- list(list(set = "Small", identifier = "SmallFlow", labels = sprintf("small-%02d", 1:10)),
+              list(set = "Big", identifier = "BigFlow",
+                   labels = sprintf("big-%06d", c(1, 5e4, 1e5, 17, 99, 3e4, 7e4, 12345, 2, 9e4))))
+results <- NULL
+for (case in cases) {
+  df <- data.frame(case$labels, value = seq_along(case$labels) + 0.5)
+  names(df)[1] <- case$set
+  SetData(df, case$identifier, 0)
+  results <- rbind(results, data.frame(
+    road = args[2], set = sprintf("%s (%s elements)", case$set,
+                                  format(if (case$set == "Big") 1e5 else 10, big.mark = ",")),
+    `GetData 10 rows` = per_call(GetData(case$identifier)),
+    `SetData 10 rows` = per_call(SetData(df, case$identifier, 0)),
+    `GetData scalar` = per_call(GetData("Level")),
+    calls_get = engine_calls(GetData(case$identifier)),
+    calls_set = engine_calls(SetData(df, case$identifier, 0)), check.names = FALSE))
+}
+append_results(results, file.path(work, "small.tsv"))
+invisible(CloseProject())

@@ -1,0 +1,54 @@
+// The engine's array functions: many values in one call, so that a caller pays the cost
+// of a call once per batch instead of once per value.
+#include "CallGuard.h"
+#include "ValueExchange.h"
+#include "vorpa3.h"
+
+using namespace vorpasim;
+
+namespace {
+int checkedCount(int count) {
+    if (count < 0)
+        throw EngineError(ErrorCode::BadArgument,
+                          L"negative value count " + std::to_wstring(count));
+    return count;
+}
+}  // namespace
+
+extern "C" {
+
+int VorpaValueNextMultiW(int handle, int* count, int* tuple, VorpaValueW* values) {
+    return guarded([&] {
+        int& n = required(count, L"value count");
+        const int capacity = checkedCount(n);
+        n = 0;
+        if (capacity == 0) return;
+        HandleEntry& entry = engine().handle(handle);
+        const int dimension = entry.identifier->dimension();
+        VorpaValueW* records = &required(values, L"value records");
+        if (dimension > 0) required(tuple, L"tuple array");
+        while (n < capacity &&
+               nextValue(*entry.identifier, entry.cursor,
+                         dimension > 0 ? tuple + static_cast<size_t>(n) * dimension : nullptr,
+                         records[n]))
+            ++n;
+    });
+}
+
+int VorpaValueAssignMultiW(int handle, int count, int* tuple, VorpaValueW* values) {
+    return guarded([&] {
+        const int n = checkedCount(count);
+        if (n == 0) return;
+        Identifier& identifier = engine().identifier(handle);
+        const int dimension = identifier.dimension();
+        VorpaValueW* records = &required(values, L"value records");
+        for (int i = 0; i < n; ++i) {
+            refuseIfArmed();
+            assignValue(identifier,
+                        dimension > 0 ? tuple + static_cast<size_t>(i) * dimension : nullptr,
+                        records[i]);
+        }
+    });
+}
+
+}  // extern "C"
