@@ -29,3 +29,7 @@ SetData <- function(data, identifierName, modeForUnknownElements) {
     invisible(.Call('_vorpa4r_SetData', PACKAGE = 'vorpa4r', data, identifierName, modeForUnknownElements))
 }
 
+UpdateData <- function(data, identifierName, modeForUnknownElements) {
+    invisible(.Call('_vorpa4r_UpdateData', PACKAGE = 'vorpa4r', data, identifierName, modeForUnknownElements))
+}
+

@@ -45,6 +45,7 @@ void DataTable::setupColumns(const std::vector<std::wstring>& names,
                              const std::vector<bool>& holdsLabels) {
     m_Column.clear();
     m_Column.resize(names.size());
+    m_Names = names;
     for (size_t i = 0; i < names.size(); ++i) {
         // Names go to R as UTF-8, so that no locale garbles or refuses them.
         m_Column[i] = makeColumn(static_cast<int>(i), Vorpa::wideToUtf8(names[i]), types.at(i),

@@ -32,6 +32,7 @@ class DataTable : public Vorpa::IDataTable {
   protected:
     ~DataTable() = default;
     std::vector<std::shared_ptr<IColumn>> m_Column;
+    std::vector<std::wstring> m_Names;  // the identifier side's column names
 };
 
 // The names GetData gives the columns: as UTF-8, a repeated name made unique as R does it

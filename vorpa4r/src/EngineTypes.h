@@ -71,6 +71,7 @@ typedef int (*fnValueAssignW)(int handle, int* tuple, VorpaValueW* value);
 typedef int (*fnValueAssignA)(int handle, int* tuple, VorpaValue* value);
 typedef int (*fnIdentifierEmpty)(int handle);
 typedef int (*fnSetAddElement)(int handle, wchar_t* newElementLabel, int* element);
+typedef int (*fnValueAssignMultiW)(int handle, int n, int* tuple, VorpaValueW* value);
 }
 
 }  // namespace Vorpa

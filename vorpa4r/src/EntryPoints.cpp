@@ -1,4 +1,4 @@
-// The seven .Call entry points under their published names, vorpa4r_<function>, next to
+// The .Call entry points under their published names, vorpa4r_<function>, next to
 // the names the generated wrappers carry (_vorpa4r_<function>), and the registration of
 // both with R. Dynamic lookup stays on, so callers may also find them by symbol name.
 #include <R.h>
@@ -8,15 +8,17 @@
 #define VORPA4R_VISIBLE __attribute__((visibility("default")))
 
 // X(function, argument count, (parameters), (arguments))
-#define VORPA4R_ENTRY_POINTS(X)                                                              \
-    X(LoadVorpa, 1, (SEXP pathSEXP), (pathSEXP))                                             \
-    X(OpenProject, 1, (SEXP projectPathSEXP), (projectPathSEXP))                             \
-    X(LoadVorpaAndOpenProject, 2, (SEXP pathSEXP, SEXP projectPathSEXP),                     \
-      (pathSEXP, projectPathSEXP))                                                           \
-    X(CloseProject, 0, (), ())                                                               \
-    X(TestLoadedApi, 1, (SEXP pathSEXP), (pathSEXP))                                         \
-    X(GetData, 1, (SEXP identifierNameSEXP), (identifierNameSEXP))                           \
-    X(SetData, 3, (SEXP dataSEXP, SEXP identifierNameSEXP, SEXP modeForUnknownElementsSEXP), \
+#define VORPA4R_ENTRY_POINTS(X)                                                                 \
+    X(LoadVorpa, 1, (SEXP pathSEXP), (pathSEXP))                                                \
+    X(OpenProject, 1, (SEXP projectPathSEXP), (projectPathSEXP))                                \
+    X(LoadVorpaAndOpenProject, 2, (SEXP pathSEXP, SEXP projectPathSEXP),                        \
+      (pathSEXP, projectPathSEXP))                                                              \
+    X(CloseProject, 0, (), ())                                                                  \
+    X(TestLoadedApi, 1, (SEXP pathSEXP), (pathSEXP))                                            \
+    X(GetData, 1, (SEXP identifierNameSEXP), (identifierNameSEXP))                              \
+    X(SetData, 3, (SEXP dataSEXP, SEXP identifierNameSEXP, SEXP modeForUnknownElementsSEXP),    \
+      (dataSEXP, identifierNameSEXP, modeForUnknownElementsSEXP))                               \
+    X(UpdateData, 3, (SEXP dataSEXP, SEXP identifierNameSEXP, SEXP modeForUnknownElementsSEXP), \
       (dataSEXP, identifierNameSEXP, modeForUnknownElementsSEXP))
 
 extern "C" {

@@ -23,8 +23,14 @@ class GrowingVector {
         if (capacity > m_Capacity) reallocate(capacity);
     }
 
-    void push(Element value) {
+    // Grows the vector, if it must, before the next push. A new R string is unprotected
+    // until it is in the vector, so room is made before the string is.
+    void makeRoom() {
         if (m_Size == m_Capacity) reallocate(std::max<R_xlen_t>(1024, 2 * m_Capacity));
+    }
+
+    void push(Element value) {
+        makeRoom();
         set(m_Size++, value);
     }
 

@@ -18,6 +18,10 @@ class IVorpa {
     virtual bool IsLibraryLoaded() const = 0;
     // Why the last load of the library failed.
     virtual std::wstring LoadFailure() const = 0;
+    // Whether the engine exports the array functions ValueNextMultiW and ValueAssignMultiW;
+    // without them values move one call per value.
+    virtual bool ReadsValueArrays() = 0;
+    virtual bool WritesValueArrays() = 0;
 #define VORPA_OPERATION(value, enumerator, operation, symbol, bytes, parameters, arguments) \
     virtual int operation parameters = 0;
     VORPA_FUNCTIONS(VORPA_OPERATION)

@@ -21,6 +21,8 @@ class LoadedVorpaAPI : public IVorpa {
     bool IsLibraryLoaded() const override { return m_Loader->IsLoaded(); }
     std::wstring LoadFailure() const override { return m_Loader->FailureReason(); }
     int ProjectClose(int handle, int interactive) override;
+    bool ReadsValueArrays() override { return m_Loader->ValueNextMultiW() != nullptr; }
+    bool WritesValueArrays() override { return m_Loader->ValueAssignMultiW() != nullptr; }
 
 #define VORPA_FORWARD(value, enumerator, operation, symbol, bytes, parameters, arguments) \
     int operation parameters override {                                                   \

@@ -1,10 +1,13 @@
 #include "MultiDimIdentifier.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <new>
 #include <stdexcept>
 
 #include "EngineText.h"
 #include "TextConversion.h"
+#include "TupleOrder.h"
 #include "VorpaException.h"
 
 namespace Vorpa {
@@ -12,6 +15,9 @@ namespace Vorpa {
 namespace {
 const int StoreCapacity = 256;
 const int TransferCapacity = 300;
+// Values per call of the engine's array functions.
+const int NumberBatch = 8192;
+const int TextBatch = 1024;
 
 std::unique_ptr<ColumnBase> setColumn(const std::shared_ptr<SetIdentifier>& set,
                                       const char* unknownType) {
@@ -75,6 +81,9 @@ void MultiDimIdentifier::setupTableColumns(IDataTable* dt) {
 
 void MultiDimIdentifier::setModeForNewElements(int mode) {
     modeForUnknownElements = mode;
+    // Sets outlive the call in the space's cache: the range set must not keep the mode an
+    // earlier write gave it as a domain set. Where it is a domain set too, that mode wins.
+    if (m_Range) m_Range->setModeForUnknownElements(0);
     for (auto& set : m_Domain) set->setModeForUnknownElements(mode);
 }
 
@@ -92,6 +101,10 @@ void MultiDimIdentifier::completeText(int* tuple, VorpaValueW& value, int capaci
 
 template <class Visit>
 void MultiDimIdentifier::forEachStoredValue(Visit visit) {
+    if (m_API->ReadsValueArrays()) {
+        forEachStoredValueInBatches(visit);
+        return;
+    }
     std::vector<wchar_t> buffer(StoreCapacity);
     std::vector<wchar_t> longText;
     std::vector<int> tuple(getDimension(), 0);
@@ -107,6 +120,66 @@ void MultiDimIdentifier::forEachStoredValue(Visit visit) {
             completeText(tuple.data(), value, StoreCapacity, longText);
         visit(tuple.data(), value);
     }
+}
+
+template <class Visit>
+void MultiDimIdentifier::forEachStoredValueInBatches(Visit visit) {
+    const size_t n = getDimension();
+    const bool textValues = m_StorageType == STRING;
+    // Texts need a buffer per record, so their batches are smaller.
+    const int batch = textValues ? TextBatch : NumberBatch;
+    std::vector<wchar_t> buffers(textValues ? static_cast<size_t>(batch) * StoreCapacity : 0);
+    std::vector<wchar_t> longText;
+    std::vector<int> tuples(static_cast<size_t>(batch) * std::max<size_t>(n, 1), 0);
+    std::vector<VorpaValueW> values(static_cast<size_t>(batch));
+    for (;;) {
+        if (textValues)
+            for (int i = 0; i < batch; ++i) {
+                values[i].Length = StoreCapacity;
+                values[i].String = &buffers[static_cast<size_t>(i) * StoreCapacity];
+            }
+        int count = batch;
+        if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data()) || count <= 0)
+            break;
+        for (int i = 0; i < count && i < batch; ++i) {
+            int* tuple = &tuples[static_cast<size_t>(i) * n];
+            if (textValues && values[i].Length > StoreCapacity)
+                completeText(tuple, values[i], StoreCapacity, longText);
+            visit(tuple, values[i]);
+        }
+    }
+}
+
+template <class ValueAt>
+bool MultiDimIdentifier::assignAll(std::vector<int>& tuples, size_t count, ValueAt valueAt,
+                                   bool pastRefusals) {
+    const size_t n = getDimension();
+    bool allTaken = true;
+    const auto assignOneByOne = [&](size_t first, size_t end) {
+        for (size_t r = first; r < end; ++r) {
+            VorpaValueW value = valueAt(r);
+            if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
+                allTaken = false;
+                if (!pastRefusals) return;
+            }
+        }
+    };
+    if (!m_API->WritesValueArrays()) {
+        assignOneByOne(0, count);
+        return allTaken;
+    }
+    std::vector<VorpaValueW> values(std::min<size_t>(count, NumberBatch));
+    for (size_t first = 0; first < count; first += values.size()) {
+        const size_t size = std::min(values.size(), count - first);
+        for (size_t i = 0; i < size; ++i) values[i] = valueAt(first + i);
+        if (m_API->ValueAssignMultiW(m_Handle, static_cast<int>(size), &tuples[first * n],
+                                     values.data()))
+            continue;
+        if (!pastRefusals) return false;
+        // The engine stopped at a value it refused; the rest of the batch goes in singly.
+        assignOneByOne(first, first + size);
+    }
+    return allTaken;
 }
 
 void MultiDimIdentifier::storeTo(IReadTable& dt) {
@@ -149,7 +222,11 @@ bool MultiDimIdentifier::storeScalarTo(IValue& scalarValue) {
     return ret != 0;
 }
 
-bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
+bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) { return write(wt, true); }
+
+bool MultiDimIdentifier::updateFrom(R::IWriteTable& wt) { return write(wt, false); }
+
+bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
     const size_t n = getDimension();
     if (n == 0) throw VorpaException("We do not support scalars yet");
     setupTableColumns(&wt);
@@ -211,17 +288,23 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) {
         values.push_back(pack(value));
     }
 
-    Snapshot before = takeSnapshot();
-    if (!m_API->IdentifierEmpty(m_Handle))
+    const std::vector<uint32_t> order = ascendingTupleOrder(tuples, n, rows);
+    if (!order.empty()) {
+        applyOrder(tuples, n, order);
+        applyOrder(values, 1, order);
+    }
+
+    // A partial update keeps only the values of the tuples it writes: its cost follows the
+    // rows given, not the values stored.
+    Snapshot before = replaceAll ? takeSnapshot() : takeSnapshotOf(tuples, rows);
+    if (replaceAll && !m_API->IdentifierEmpty(m_Handle))
         throw VorpaException("MultiDimIdentifier::loadFrom::IdentifierEmpty", m_API);
-    for (size_t r = 0; r < rows; ++r) {
-        VorpaValueW value = unpack(values[r]);
-        if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
-            // Taken before the restore, whose engine calls would replace the last error.
-            VorpaException failure("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
-            restore(before);
-            throw failure;
-        }
+    if (!assignAll(
+            tuples, rows, [&](size_t r) { return unpack(values[r]); }, false)) {
+        // Taken before the restore, whose engine calls would replace the last error.
+        VorpaException failure("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
+        restore(before, replaceAll);
+        throw failure;
     }
     return true;
 }
@@ -245,28 +328,62 @@ MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
     forEachStoredValue([&](const int* tuple, const VorpaValueW& value) {
         snapshot.tuples.insert(snapshot.tuples.end(), tuple, tuple + n);
         if (textValues)
-            snapshot.texts.emplace_back(value.String);
+            snapshot.texts.push_back(
+                snapshot.textCopies.add(value.String, std::wcslen(value.String)));
         else
             snapshot.values.push_back(pack(value));
     });
     return snapshot;
 }
 
-void MultiDimIdentifier::restore(Snapshot& before) noexcept {
-    // Best effort: the write has failed already, and that failure is what the caller hears of.
+MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshotOf(std::vector<int>& tuples,
+                                                                size_t count) {
+    Snapshot snapshot;
     const size_t n = getDimension();
     const bool textValues = m_StorageType == STRING;
-    const size_t count = textValues ? before.texts.size() : before.values.size();
-    m_API->IdentifierEmpty(m_Handle);
+    snapshot.tuples.assign(tuples.begin(), tuples.begin() + static_cast<std::ptrdiff_t>(count * n));
+    std::vector<wchar_t> buffer(StoreCapacity);
+    std::vector<wchar_t> longText;
     for (size_t r = 0; r < count; ++r) {
         VorpaValueW value;
+        value.Length = StoreCapacity;
+        value.String = buffer.data();
+        int* tuple = &snapshot.tuples[r * n];
+        if (!m_API->ValueRetrieveW(m_Handle, tuple, &value))
+            throw VorpaException("MultiDimIdentifier::takeSnapshotOf", m_API);
         if (textValues) {
-            value.String = before.texts[r].data();
-            value.Length = static_cast<int>(before.texts[r].size());
+            if (value.Length > StoreCapacity) completeText(tuple, value, StoreCapacity, longText);
+            snapshot.texts.push_back(
+                snapshot.textCopies.add(value.String, std::wcslen(value.String)));
         } else {
-            value = unpack(before.values[r]);
+            snapshot.values.push_back(pack(value));
         }
-        m_API->ValueAssignW(m_Handle, &before.tuples[r * n], &value);
+    }
+    return snapshot;
+}
+
+void MultiDimIdentifier::restore(Snapshot& before, bool emptyFirst) noexcept {
+    // Best effort, past any value the engine refuses: the write has failed already, and
+    // that failure is what the caller hears of.
+    const bool textValues = m_StorageType == STRING;
+    const size_t count = textValues ? before.texts.size() : before.values.size();
+    if (emptyFirst) m_API->IdentifierEmpty(m_Handle);
+    try {
+        assignAll(
+            before.tuples, count,
+            [&](size_t r) {
+                VorpaValueW value;
+                if (textValues) {
+                    value.String = const_cast<wchar_t*>(before.texts[r]);
+                    value.Length = static_cast<int>(std::wcslen(before.texts[r]));
+                } else {
+                    value = unpack(before.values[r]);
+                }
+                return value;
+            },
+            true);
+    } catch (const std::bad_alloc&) {
+        // No memory left for a batch: the values already back stay.
     }
 }
 

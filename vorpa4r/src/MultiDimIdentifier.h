@@ -10,6 +10,7 @@
 #include "DataTable.h"
 #include "IValue.h"
 #include "SetIdentifier.h"
+#include "TextArena.h"
 #include "VorpaException.h"
 
 namespace Vorpa {
@@ -32,6 +33,9 @@ class MultiDimIdentifier : public BaseIdentifier {
     void requireBinaryValues() { m_BinaryValues = true; }
     void storeTo(IReadTable& dt);
     bool loadFrom(R::IWriteTable& wt);
+    // Assigns the table's rows and keeps every other stored value; all or nothing like
+    // loadFrom.
+    bool updateFrom(R::IWriteTable& wt);
     bool storeScalarTo(IValue& scalarValue);
     bool loadScalarFrom(IValue& scalarValue);
 
@@ -49,15 +53,26 @@ class MultiDimIdentifier : public BaseIdentifier {
     // The values an identifier held before a write: the engine may still refuse a value that
     // passed every check of ours, and the identifier must then get its old values back.
     struct Snapshot {
-        std::vector<int> tuples;           // getDimension() entries per value
-        std::vector<CompactValue> values;  // numbers and elements
-        std::vector<std::wstring> texts;   // string values, owned here
+        std::vector<int> tuples;            // getDimension() entries per value
+        std::vector<CompactValue> values;   // numbers and elements
+        std::vector<const wchar_t*> texts;  // string values, in textCopies
+        TextArena textCopies;
     };
+    bool write(R::IWriteTable& wt, bool replaceAll);
     Snapshot takeSnapshot();
+    // The values stored at the given tuples, the default where none is.
+    Snapshot takeSnapshotOf(std::vector<int>& tuples, size_t count);
     // Calls visit(tuple, value) for every stored value in the engine's order, each text whole.
     template <class Visit>
     void forEachStoredValue(Visit visit);
-    void restore(Snapshot& before) noexcept;
+    template <class Visit>
+    void forEachStoredValueInBatches(Visit visit);
+    // Assigns count values, tuple r at tuples[r * dimension] and value valueAt(r), in order,
+    // in batches where the engine takes arrays. False when the engine refused a value; it
+    // stops there unless pastRefusals.
+    template <class ValueAt>
+    bool assignAll(std::vector<int>& tuples, size_t count, ValueAt valueAt, bool pastRefusals);
+    void restore(Snapshot& before, bool emptyFirst) noexcept;
 
     void setupColumns();
     void checkBinary(int value, size_t row) const;

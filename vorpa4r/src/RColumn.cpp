@@ -11,6 +11,15 @@ namespace R {
 namespace {
 SEXP utf8Name(const std::string& name) { return utf8ToCharsxp(name); }
 
+bool decodes(SEXP charsxp, std::wstring& text) {
+    try {
+        charsxpToWide(charsxp, text);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 constexpr double IntMinAsDouble = -2147483648.0;
 
 bool isIntMinAsDouble(SEXP column, int pos) {
@@ -114,20 +123,21 @@ void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorp
 // ---- character ---------------------------------------------------------------------------
 
 void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
+    m_Values.makeRoom();
     if (val.TextSource && val.TextId >= 0) {
         if (val.TextSource != m_TextSource) {
             m_TextSource = val.TextSource;
             m_StringByTextId.clear();
+            m_StringByFarTextId.clear();
         }
         const size_t id = static_cast<size_t>(val.TextId);
-        if (id >= m_StringByTextId.size()) m_StringByTextId.resize(id + 1, nullptr);
-        SEXP& string = m_StringByTextId[id];
-        if (!string) {
-            SEXP made = wideToCharsxp(val.String, std::wcslen(val.String));
-            m_Values.push(made);
-            string = made;
-            return;
-        }
+        // Ids index a table as long as it stays in proportion to the rows read: a few rows
+        // with labels of a large set must not cost a table of the whole set.
+        const size_t limit = 4 * static_cast<size_t>(m_Values.size()) + 1024;
+        if (id >= m_StringByTextId.size() && id < limit) m_StringByTextId.resize(id + 1, nullptr);
+        SEXP& string =
+            id < m_StringByTextId.size() ? m_StringByTextId[id] : m_StringByFarTextId[id];
+        if (!string) string = wideToCharsxp(val.String, std::wcslen(val.String));
         m_Values.push(string);
         return;
     }
@@ -136,6 +146,7 @@ void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
 
 void Column<Rcpp::CharacterVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
     m_StringByTextId.clear();
+    m_StringByFarTextId.clear();
     dfObj.push_back(m_Values.finish());
     names.push_back(utf8Name(m_Name));
 }
@@ -151,12 +162,12 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
     SEXP charsxp = STRING_ELT(m_Converted, pos);
     int id = m_TextIdByString.find(charsxp);
     if (id == PointerIdTable::Missing) {
-        // A missing value would reach the engine as the text NA: it is refused here, once
-        // per column at most, since the refusal ends the write.
-        std::wstring text = textForWrite(charsxp, columnDescription(dfObj), pos);
-        id = static_cast<int>(m_Texts.size());
-        m_Texts.push_back(std::move(text));
-        m_TextChars.push_back(m_Texts.back().c_str());
+        // Texts are decoded into one scratch buffer; NA and unreadable text are refused
+        // with their column and row.
+        if (charsxp == NA_STRING || !decodes(charsxp, m_Scratch))
+            m_Scratch = textForWrite(charsxp, columnDescription(dfObj), pos);
+        id = static_cast<int>(m_TextChars.size());
+        m_TextChars.push_back(m_Texts.add(m_Scratch.data(), m_Scratch.size()));
         m_TextIdByString.insert(charsxp, id);
     }
     dest.String = m_TextChars[static_cast<size_t>(id)];

@@ -3,13 +3,14 @@
 
 #include <Rcpp.h>
 
-#include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ColumnInput.h"
 #include "GrowingVector.h"
 #include "PointerIdTable.h"
+#include "TextArena.h"
 #include "Value.h"
 
 namespace R {
@@ -117,11 +118,13 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     GrowingVector<STRSXP> m_Values;
     const void* m_TextSource = nullptr;
     std::vector<SEXP> m_StringByTextId;
+    std::unordered_map<size_t, SEXP> m_StringByFarTextId;
 
     // Writing: every distinct string of the data frame column converted to wide text once;
     // the texts stay where they are as long as the column lives, so cells may point at them.
-    std::deque<std::wstring> m_Texts;
+    Vorpa::TextArena m_Texts;
     std::vector<const wchar_t*> m_TextChars;  // by text id
+    std::wstring m_Scratch;
     PointerIdTable m_TextIdByString;
 };
 

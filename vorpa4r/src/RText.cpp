@@ -61,8 +61,23 @@ std::string charsxpToUtf8(SEXP charsxp) {
 }
 
 std::wstring charsxpToWide(SEXP charsxp) {
+    std::wstring wide;
+    charsxpToWide(charsxp, wide);
+    return wide;
+}
+
+void charsxpToWide(SEXP charsxp, std::wstring& wide) {
+    // UTF-8 and ASCII strings, nearly all in practice, are decoded where R keeps them.
+    if (charsxp != NA_STRING) {
+        const char* text = CHAR(charsxp);
+        const size_t length = static_cast<size_t>(LENGTH(charsxp));
+        if (Rf_getCharCE(charsxp) == CE_UTF8 || isAscii(text, length)) {
+            Vorpa::utf8ToWideInto(text, length, wide);
+            return;
+        }
+    }
     const std::string utf8 = charsxpToUtf8(charsxp);
-    return Vorpa::utf8ToWide(utf8.data(), utf8.size());
+    Vorpa::utf8ToWideInto(utf8.data(), utf8.size(), wide);
 }
 
 SEXP utf8ToCharsxp(const std::string& text) {
@@ -70,7 +85,10 @@ SEXP utf8ToCharsxp(const std::string& text) {
 }
 
 SEXP wideToCharsxp(const wchar_t* text, size_t length) {
-    return utf8ToCharsxp(Vorpa::wideToUtf8(text, length));
+    // One buffer for all conversions: a read makes a string per value.
+    static std::string utf8;
+    Vorpa::wideToUtf8Into(text, length, utf8);
+    return utf8ToCharsxp(utf8);
 }
 
 SEXP wideToCharsxp(const std::wstring& text) { return wideToCharsxp(text.data(), text.size()); }

@@ -12,6 +12,7 @@ namespace R {
 // The text of a CHARSXP, read by its declared encoding; a missing value reads as the two
 // letters NA.
 std::wstring charsxpToWide(SEXP charsxp);
+void charsxpToWide(SEXP charsxp, std::wstring& wide);
 std::string charsxpToUtf8(SEXP charsxp);
 // A UTF-8 CHARSXP, unprotected.
 SEXP wideToCharsxp(const wchar_t* text, size_t length);

@@ -89,3 +89,15 @@ BEGIN_RCPP
     return R_NilValue;
 END_RCPP
 }
+// UpdateData
+void UpdateData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements);
+RcppExport SEXP _vorpa4r_UpdateData(SEXP dataSEXP, SEXP identifierNameSEXP, SEXP modeForUnknownElementsSEXP) {
+BEGIN_RCPP
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< SEXP >::type data(dataSEXP);
+    Rcpp::traits::input_parameter< std::wstring >::type identifierName(identifierNameSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type modeForUnknownElements(modeForUnknownElementsSEXP);
+    UpdateData(data, identifierName, modeForUnknownElements);
+    return R_NilValue;
+END_RCPP
+}

@@ -69,14 +69,46 @@ bool SetIdentifier::load() {
     m_LabelIdsByOffset.reserve(static_cast<size_t>(m_Card));
     m_LabelTexts.reserve(static_cast<size_t>(m_Card));
     m_LabelChars.reserve(static_cast<size_t>(m_Card));
+    loadFromOrdinal(1);
+    return true;
+}
+
+void SetIdentifier::loadFromOrdinal(int first) {
     std::wstring label;
-    for (int ordinal = 1;; ++ordinal) {
+    for (int ordinal = first;; ++ordinal) {
         int element = 0;
-        if (!m_API->SetOrdinalToElement(m_Handle, ordinal, &element)) return true;
+        if (!m_API->SetOrdinalToElement(m_Handle, ordinal, &element)) return;
         // A label that cannot be read must not be replaced by the one read before it.
         if (!fetchLabel(element, label)) throw VorpaException("SetIdentifier::load", m_API);
-        registerLabel(label, element);
+        auto known = m_LabelsToElements.find(label);
+        if (known == m_LabelsToElements.end() || known->second != element - m_First)
+            registerLabel(label, element);
+        m_OrdinalsRead = ordinal;
+        m_LastElement = element;
     }
+}
+
+void SetIdentifier::refresh() {
+    int card = 0;
+    if (!m_API->ValueCard(m_Handle, &card))
+        throw VorpaException("SetIdentifier::refresh::ValueCard", m_API);
+    int last = 0;
+    if (m_OrdinalsRead > 0 && card >= m_OrdinalsRead &&
+        m_API->SetOrdinalToElement(m_Handle, m_OrdinalsRead, &last) && last == m_LastElement) {
+        if (card > m_OrdinalsRead) loadFromOrdinal(m_OrdinalsRead + 1);
+        m_Card = static_cast<int>(m_LabelTexts.size());
+        return;
+    }
+    m_LabelsToElements.clear();
+    m_LabelTexts.clear();
+    m_LabelChars.clear();
+    m_LabelIdsByOffset.clear();
+    m_LabelIdsOutsideTable.clear();
+    m_OrdinalsRead = 0;
+    m_Card = card;
+    if (!m_API->SetOrdinalToElement(m_Handle, 1, &m_First))
+        throw VorpaException("SetIdentifier::refresh::SetOrdinalToElement", m_API);
+    if (!load()) throw VorpaException("SetIdentifier::refresh::load", m_API);
 }
 
 int SetIdentifier::labelIdOutsideTable(int element) {

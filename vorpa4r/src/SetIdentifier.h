@@ -34,6 +34,10 @@ class SetIdentifier : public BaseIdentifier {
     int getElementFromLabel(const std::wstring& label);
     bool addMissingElement(const std::wstring& label);
     bool load();
+    // Brings this copy up to date with the engine's set, which the model may have changed
+    // since it was made: two engine calls when nothing changed, the new elements only when
+    // elements were added at the end, the whole set otherwise.
+    void refresh();
 
     // The label id of an element number, asking the engine for an element it has not seen
     // (added to the engine's set since this copy was made); -1 when the engine knows none.
@@ -51,6 +55,8 @@ class SetIdentifier : public BaseIdentifier {
 
   private:
     int labelIdOutsideTable(int element);
+    // Reads the elements from ordinal `first` on; labels already known stay as they are.
+    void loadFromOrdinal(int first);
     int registerLabel(const std::wstring& label, int element);
     bool fetchLabel(int element, std::wstring& label);
 
@@ -62,6 +68,8 @@ class SetIdentifier : public BaseIdentifier {
     std::unordered_map<int, int> m_LabelIdsOutsideTable;  // element number -> label id
     int m_First = -1;
     int m_Card = -1;
+    int m_OrdinalsRead = 0;  // the engine's ordinals this copy has read
+    int m_LastElement = 0;   // the element at the last of them
     int modeForUnknownElements = 0;
 };
 

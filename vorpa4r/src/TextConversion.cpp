@@ -73,8 +73,8 @@ size_t decodeUtf8(const unsigned char* text, size_t length, size_t i, unsigned l
     return count;
 }
 
-std::wstring decode(const char* text, size_t length, bool lenient) {
-    std::wstring result;
+void decodeInto(const char* text, size_t length, bool lenient, std::wstring& result) {
+    result.clear();
     result.reserve(length);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     for (size_t i = 0; i < length;) {
@@ -89,25 +89,43 @@ std::wstring decode(const char* text, size_t length, bool lenient) {
         result.push_back(static_cast<wchar_t>(c));
         i += used;
     }
+}
+
+std::wstring decode(const char* text, size_t length, bool lenient) {
+    std::wstring result;
+    decodeInto(text, length, lenient, result);
     return result;
 }
 
 }  // namespace
 
-std::string wideToUtf8(const wchar_t* text, size_t length) {
-    std::string result;
+void wideToUtf8Into(const wchar_t* text, size_t length, std::string& result) {
+    result.clear();
     result.reserve(length);
     for (size_t i = 0; i < length; ++i) {
         const unsigned long c = static_cast<unsigned long>(text[i]);
+        if (c < 0x80) {
+            result.push_back(static_cast<char>(c));
+            continue;
+        }
         if (!isScalarValue(c)) throw std::runtime_error("text holds a character outside Unicode");
         appendUtf8(result, c);
     }
+}
+
+std::string wideToUtf8(const wchar_t* text, size_t length) {
+    std::string result;
+    wideToUtf8Into(text, length, result);
     return result;
 }
 
 std::string wideToUtf8(const std::wstring& text) { return wideToUtf8(text.data(), text.size()); }
 
 std::wstring utf8ToWide(const char* text, size_t length) { return decode(text, length, false); }
+
+void utf8ToWideInto(const char* text, size_t length, std::wstring& result) {
+    decodeInto(text, length, false, result);
+}
 
 std::string toNarrowText(const std::wstring& text) {
     try {

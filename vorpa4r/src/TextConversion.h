@@ -15,6 +15,9 @@ std::wstring a2w(const std::string& text);
 std::string wideToUtf8(const std::wstring& text);
 std::string wideToUtf8(const wchar_t* text, size_t length);
 std::wstring utf8ToWide(const char* text, size_t length);
+// The same into a caller's string, whose storage is reused from call to call.
+void wideToUtf8Into(const wchar_t* text, size_t length, std::string& result);
+void utf8ToWideInto(const char* text, size_t length, std::wstring& result);
 
 // For messages and paths, which must never turn into a conversion failure: the locale's
 // text when the locale can represent it, otherwise UTF-8.

@@ -42,20 +42,6 @@ void warnValuesAsDouble(const std::wstring& identifierName) {
     warning(message, Rcpp::Named("call.") = false);
 }
 
-// Empties the set cache when a multi-dimensional write ends, whether it succeeded or not:
-// the next call then sees the engine's sets as they are (labels added in mode 1 included)
-// and no set keeps the mode of this call.
-class SetCacheReset {
-  public:
-    explicit SetCacheReset(VorpaSpace& space) : m_Space(space) {}
-    ~SetCacheReset() { m_Space.clear(); }
-    SetCacheReset(const SetCacheReset&) = delete;
-    SetCacheReset& operator=(const SetCacheReset&) = delete;
-
-  private:
-    VorpaSpace& m_Space;
-};
-
 // The mode is exactly 0 or 1: a number with a fraction, a logical or a text is a mistake
 // rather than a mode.
 int unknownElementMode(SEXP mode) {
@@ -223,8 +209,12 @@ SEXP GetData(std::wstring identifierName) {
     return frame;
 }
 
-// [[Rcpp::export]]
-void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
+namespace {
+// SetData and UpdateData: the same checks; a multi-dimensional identifier takes the rows
+// through `write`.
+template <class Write>
+void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknownElements,
+               Write write) {
     const int mode = Vorpa::unknownElementMode(modeForUnknownElements);
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     Vorpa::VorpaSpace* space = resources.getSpace();
@@ -236,10 +226,24 @@ void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements
         multiDim->loadScalarFrom(value);
         return;
     }
-    // In place before the mode reaches the sets: however the call ends, no set keeps it.
-    Vorpa::SetCacheReset resetCache(*space);
     multiDim->setModeForNewElements(mode);
     Rcpp::DataFrame df(data);
     R::WriteTable wt(&df);
-    multiDim->loadFrom(wt);
+    write(*multiDim, wt);
+}
+}  // namespace
+
+// [[Rcpp::export]]
+void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
+    writeData(
+        data, identifierName, modeForUnknownElements,
+        [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) { identifier.loadFrom(wt); });
+}
+
+// [[Rcpp::export]]
+void UpdateData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
+    writeData(data, identifierName, modeForUnknownElements,
+              [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) {
+                  identifier.updateFrom(wt);
+              });
 }

@@ -61,5 +61,6 @@ bool CloseProject();
 bool TestLoadedApi(std::wstring path);
 SEXP GetData(std::wstring identifierName);
 void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements);
+void UpdateData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements);
 
 #endif

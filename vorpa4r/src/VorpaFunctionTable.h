@@ -65,7 +65,9 @@
     X(24, FCN_VorpaIdentifierEmpty, IdentifierEmpty, "VorpaIdentifierEmpty", 4, (int handle),      \
       (handle))                                                                                    \
     X(25, FCN_VorpaSetAddElement, SetAddElement, "VorpaSetAddElementRecursiveW", 20,               \
-      (int handle, wchar_t* newElementLabel, int* element), (handle, newElementLabel, element))
+      (int handle, wchar_t* newElementLabel, int* element), (handle, newElementLabel, element))    \
+    X(26, FCN_VorpaValueAssignMultiW, ValueAssignMultiW, "VorpaValueAssignMultiW", 24,             \
+      (int handle, int n, int* tuple, VorpaValueW* value), (handle, n, tuple, value))
 
 #define VORPA_FUNCTIONS(X) VORPA_PROJECT_CLOSE_FUNCTION(X) VORPA_FORWARDED_FUNCTIONS(X)
 

@@ -32,7 +32,7 @@ class VorpaLoader {
 #define VORPA_ENUMERATOR(value, enumerator, ...) enumerator = value,
         VORPA_FUNCTIONS(VORPA_ENUMERATOR)
 #undef VORPA_ENUMERATOR
-            ALL = 26
+            ALL = 27
     };
 
     VorpaLoader();

@@ -144,7 +144,10 @@ std::shared_ptr<SetIdentifier> VorpaSpace::createSetIdentifier(int handle) {
 std::shared_ptr<SetIdentifier> VorpaSpace::getOrCreateSet(int setHandle) {
     const std::wstring setName = getAttributeName(setHandle);
     auto cached = m_Sets.find(setName);
-    if (cached != m_Sets.end()) return cached->second;
+    if (cached != m_Sets.end()) {
+        cached->second->refresh();
+        return cached->second;
+    }
     auto theNewSet = createSetIdentifier(setHandle);
     m_Sets.emplace(setName, theNewSet);
     return theNewSet;
@@ -153,7 +156,10 @@ std::shared_ptr<SetIdentifier> VorpaSpace::getOrCreateSet(int setHandle) {
 std::shared_ptr<SetIdentifier> VorpaSpace::obtainSet(EngineHandle& setHandle) {
     const std::wstring setName = getAttributeName(setHandle.get());
     auto cached = m_Sets.find(setName);
-    if (cached != m_Sets.end()) return cached->second;
+    if (cached != m_Sets.end()) {
+        cached->second->refresh();
+        return cached->second;
+    }
     auto theNewSet = createSetIdentifier(setHandle.get());
     setHandle.adopt();
     m_Sets.emplace(setName, theNewSet);

@@ -10,9 +10,9 @@ fixture <- function(name = "model.json") test_path("projects", name)
 
 # Loads the engine afresh and opens a fresh copy of a project (the engine keeps changes in
 # memory only, so every test starts from the file's data).
-open_model <- function(project = fixture()) {
+open_model <- function(project = fixture(), engine = engine_path()) {
   skip_without_engine()
-  expect_true(LoadVorpa(engine_path()))
+  expect_true(LoadVorpa(engine))
   expect_true(OpenProject(project))
   invisible(project)
 }
@@ -51,4 +51,20 @@ sorted <- function(df) {
   df <- df[do.call(order, unname(as.list(df))), , drop = FALSE]
   rownames(df) <- NULL
   df
+}
+
+# The engine libraries of both roads: the engine with the array functions and, where built
+# beside it, the same engine without them, on which the package moves one value per call.
+engine_roads <- function() {
+  single <- file.path(dirname(engine_path()), "libvorpa3-single.so")
+  roads <- c(bulk = engine_path())
+  if (file.exists(single)) roads <- c(roads, single = single)
+  roads
+}
+
+# Makes the engine refuse the count-th value written from now on, as a real engine may refuse
+# a value that passed every check of the package.
+arm_engine_refusal <- function(count, engine = engine_path()) {
+  dll <- dyn.load(engine)
+  invisible(.C(getNativeSymbolInfo("VorpaSimFailAssignAfterC", dll), count = as.integer(count)))
 }

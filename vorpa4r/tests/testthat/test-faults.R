@@ -22,13 +22,6 @@ test_that("a failed write leaves the identifier exactly as it was", {
   CloseProject()
 })
 
-# Makes the engine refuse the count-th value written from now on, as a real engine may refuse
-# a value that passed every check of the package.
-arm_engine_refusal <- function(count) {
-  dll <- dyn.load(engine_path())
-  invisible(.C(getNativeSymbolInfo("VorpaSimFailAssignAfterC", dll), count = as.integer(count)))
-}
-
 test_that("a value the engine refuses halfway through a write restores the old values", {
   open_model()
   # A text longer than the package's first buffer must come back whole too.
@@ -129,7 +122,8 @@ test_that("long labels, names and texts are read whole", {
 
 test_that("repeated reads and writes do not leak engine handles", {
   open_model()
-  invisible(GetData("Distance"))
+  # The sets stay cached, each with its handle, from the first call that uses them.
+  for (name in c("Distance", "Stock", "Nearest", "Gateway", "Founded")) invisible(GetData(name))
   start <- live_handles()
   for (i in 1:5) {
     for (name in c("Distance", "Stock", "Nearest", "Gateway", "Founded", "Budget", "Slogan"))

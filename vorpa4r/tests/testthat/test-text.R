@@ -41,3 +41,31 @@ test_that("text is right whatever the locale", {
   expect_equal(run$output[2], paste(paste(utf8ToInt("Århus"), collapse = " "), ""))
   expect_equal(run$output[3], "refused ")
 })
+
+test_that("column names are those as.data.frame gives in a UTF-8 locale, in every locale", {
+  skip_without_engine()
+  project <- write_project(c(
+    '{ "name": "Größe", "kind": "set", "elements": ["s", "m"] }',
+    '{ "name": "if", "kind": "set", "elements": ["yes"] }',
+    '{ "name": "2nd", "kind": "set", "elements": ["b"] }',
+    '{ "name": "Größe.1", "kind": "parameter", "index": ["Größe", "Größe", "if", "2nd"],
+       "data": [["s", "m", "yes", "b", 1.5]] }'))
+  expected <- make.names(c("Größe", "Größe", "if", "2nd", "Größe.1"), unique = TRUE)
+  expect_identical(expected, c("Größe", "Größe.2", "if.", "X2nd", "Größe.1"))
+  open_model(project)
+  d <- GetData("Größe.1")
+  expect_identical(names(d), expected)
+  expect_identical(d, as.data.frame(unclass(d)[seq_along(d)], optional = FALSE))
+  CloseProject()
+  for (locale in c("C", "C.UTF-8")) {
+    run <- run_fresh(c(
+      'library(vorpa4r)',
+      sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))', project),
+      'd <- GetData("Gr\\u00f6\\u00dfe.1")',
+      'cat(vapply(names(d), function(n) paste(utf8ToInt(n), collapse = "-"), ""), "\\n")'),
+      env = c(paste0("LC_ALL=", locale), paste0("LANG=", locale)))
+    expect_equal(run$status, 0L, info = locale)
+    expect_equal(run$output, paste(c(vapply(expected, function(n) paste(utf8ToInt(n), collapse = "-"),
+                                            ""), ""), collapse = " "), info = locale)
+  }
+})
