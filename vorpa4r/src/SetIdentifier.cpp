@@ -106,6 +106,8 @@ void SetIdentifier::refresh() {
     m_LabelIdsOutsideTable.clear();
     m_OrdinalsRead = 0;
     m_Card = card;
+    m_First = -1;
+    if (card == 0) return;
     if (!m_API->SetOrdinalToElement(m_Handle, 1, &m_First))
         throw VorpaException("SetIdentifier::refresh::SetOrdinalToElement", m_API);
     if (!load()) throw VorpaException("SetIdentifier::refresh::load", m_API);
