@@ -27,6 +27,7 @@ for road in "${!roads[@]}"; do
   export VORPA4R_ENGINE=${roads[$road]}
   rscript "$here/kinds.R" "$work" "$road"
   rscript "$here/small.R" "$work" "$road"
+  rscript "$here/update.R" "$work" "$road"
 done
 export VORPA4R_ENGINE=$build/libvorpa3.so
 rscript "$here/scaling.R" "$work" "$main_road"

@@ -1,18 +1,24 @@
 # Small calls: reading and writing up to 10 rows over a set of 10 elements and over one of
-# 100,000, and reading a scalar; microseconds per call, best of 5 batches.
+# 100,000, and reading a scalar; microseconds per call, best of 5 batches of as many calls
+# as take about 0.2 seconds.
 # Usage: Rscript small.R WORK ROAD
 suppressPackageStartupMessages(library(vorpa4r))
 source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
 args <- commandArgs(trailingOnly = TRUE)
 work <- args[1]
 open_bench_project(work)
-calls <- 2000
 per_call <- function(expr) {
   expr <- substitute(expr)
   env <- parent.frame()
-  run <- function() for (i in seq_len(calls)) eval(expr, env)
-  best <- min(vapply(1:5, function(i) system.time(run())[["elapsed"]], numeric(1)))
-  best / calls * 1e6
+  run <- function(calls) {
+    start <- bench::hires_time()
+    for (i in seq_len(calls)) eval(expr, env)
+    bench::hires_time() - start
+  }
+  run(1)  # the first call may build what later calls find ready
+  calls <- 1
+  while (calls < 1e5 && run(calls) < 0.2) calls <- calls * 4
+  min(vapply(1:5, function(i) run(calls), numeric(1))) / calls * 1e6
 }
 cases <- list(list(set = "Small", identifier = "SmallFlow", labels = sprintf("small-%02d", 1:10)),
               list(set = "Big", identifier = "BigFlow",
@@ -24,7 +30,7 @@ for (case in cases) {
   SetData(df, case$identifier, 0)
   results <- rbind(results, data.frame(
     road = args[2], set = sprintf("%s (%s elements)", case$set,
-                                  format(if (case$set == "Big") 1e5 else 10, big.mark = ",")),
+                                  format(if (case$set == "Big") 1e5 else 10, big.mark = ",", scientific = FALSE)),
     `GetData 10 rows` = per_call(GetData(case$identifier)),
     `SetData 10 rows` = per_call(SetData(df, case$identifier, 0)),
     `GetData scalar` = per_call(GetData("Level")),

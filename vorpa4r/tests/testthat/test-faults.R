@@ -122,10 +122,7 @@ test_that("long labels, names and texts are read whole", {
 
 test_that("repeated reads and writes do not leak engine handles", {
   open_model()
-  # The sets stay cached, each with its handle, from the first call that uses them.
-  for (name in c("Distance", "Stock", "Nearest", "Gateway", "Founded")) invisible(GetData(name))
-  start <- live_handles()
-  for (i in 1:5) {
+  round <- function() {
     for (name in c("Distance", "Stock", "Nearest", "Gateway", "Founded", "Budget", "Slogan"))
       invisible(GetData(name))
     SetData(GetData("Distance"), "Distance", 0)
@@ -136,6 +133,10 @@ test_that("repeated reads and writes do not leak engine handles", {
     try(GetData("Nothing"), silent = TRUE)
     try(GetData("nope"), silent = TRUE)
   }
+  # The sets stay cached, each with its handle, from the first call that uses them.
+  round()
+  start <- live_handles()
+  for (i in 1:5) round()
   expect_lte(live_handles(), start)
   CloseProject()
 })

@@ -1,0 +1,26 @@
+# Partial updates: 1,000 rows into a double identifier holding 10^6 values, in milliseconds
+# per call (best of 5 batches), with the engine calls of one call.
+# Usage: Rscript update.R WORK ROAD
+suppressPackageStartupMessages(library(vorpa4r))
+source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
+args <- commandArgs(trailingOnly = TRUE)
+work <- args[1]
+open_bench_project(work)
+SetData(kind_frame(kinds[[1]], 1e6, "random"), "Flow", 0)
+set.seed(2)
+rows <- data.frame(Origins = sample(origin_labels(1000), 1000, TRUE),
+                   Destinations = sample(destination_labels, 1000, TRUE), Flow = runif(1000))
+calls <- 50
+batch <- function() {
+  start <- bench::hires_time()
+  for (i in seq_len(calls)) UpdateData(rows, "Flow", 0)
+  bench::hires_time() - start
+}
+batch()
+ms <- min(vapply(1:5, function(i) batch(), numeric(1))) / calls * 1e3
+stopifnot(nrow(GetData("Flow")) >= 1e6)
+append_results(data.frame(road = args[2], case = "1,000 rows into 10^6 values", ms = ms,
+                          `engine calls` = engine_calls(UpdateData(rows, "Flow", 0)),
+                          check.names = FALSE),
+               file.path(work, "update.tsv"))
+invisible(CloseProject())
