@@ -66,10 +66,20 @@ engine_calls <- function(expr) {
   count() - before
 }
 
-open_bench_project <- function(work) {
-  stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject(file.path(work, "bench.json")))
+# Loads the package (and data.table, on one thread, where the script compares with it),
+# opens the benchmark project in WORK, the first argument, and returns the arguments.
+start_bench <- function(data_table = FALSE) {
+  suppressPackageStartupMessages(library(vorpa4r))
+  if (data_table) {
+    suppressPackageStartupMessages(library(data.table))
+    setDTthreads(1)
+  }
+  args <- commandArgs(trailingOnly = TRUE)
+  stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")),
+            OpenProject(file.path(args[1], "bench.json")))
   # The package has loaded the engine already; this only finds the same copy for .C.
   engine_dll <<- dyn.load(Sys.getenv("VORPA4R_ENGINE"))
+  args
 }
 
 append_results <- function(results, file) {

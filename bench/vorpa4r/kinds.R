@@ -1,16 +1,10 @@
 # Every kind and shape of identifier at 1,000,000 rows: SetData against fwrite and GetData
 # against fread of the same frame, with the engine calls each transfer makes.
 # Usage: Rscript kinds.R WORK ROAD   (the engine is $VORPA4R_ENGINE)
-suppressPackageStartupMessages({
-  library(vorpa4r)
-  library(data.table)
-})
 source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
-args <- commandArgs(trailingOnly = TRUE)
+args <- start_bench(data_table = TRUE)
 work <- args[1]
 road <- args[2]
-open_bench_project(work)
-setDTthreads(1)
 rows <- 1e6
 
 measure <- function(kind, order) {

@@ -1,13 +1,11 @@
 # Peak memory of one 1,000,000-row GetData or SetData in a fresh process: the rise of the
 # peak resident set size (reset just before the call) against object.size of the frame.
 # Usage: Rscript memory.R WORK ROAD KIND-NUMBER GetData|SetData
-suppressPackageStartupMessages(library(vorpa4r))
 source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
-args <- commandArgs(trailingOnly = TRUE)
+args <- start_bench()
 work <- args[1]
 kind <- kinds[[as.integer(args[3])]]
 operation <- args[4]
-open_bench_project(work)
 df <- kind_frame(kind, 1e6, "random")
 SetData(df, kind$identifier, 0)
 status <- function(field) {

@@ -1,14 +1,8 @@
 # Double values in random order at 10^5, 10^6 and 10^7 rows, for the scaling figures and
 # the plot.   Usage: Rscript scaling.R WORK ROAD
-suppressPackageStartupMessages({
-  library(vorpa4r)
-  library(data.table)
-})
 source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
-args <- commandArgs(trailingOnly = TRUE)
+args <- start_bench(data_table = TRUE)
 work <- args[1]
-open_bench_project(work)
-setDTthreads(1)
 for (rows in c(1e5, 1e6, 1e7)) {
   df <- kind_frame(kinds[[1]], rows, "random")
   csv <- file.path(work, "scaling.csv")

@@ -2,11 +2,9 @@
 # 100,000, and reading a scalar; microseconds per call, best of 5 batches of as many calls
 # as take about 0.2 seconds.
 # Usage: Rscript small.R WORK ROAD
-suppressPackageStartupMessages(library(vorpa4r))
 source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
-args <- commandArgs(trailingOnly = TRUE)
+args <- start_bench()
 work <- args[1]
-open_bench_project(work)
 per_call <- function(expr) {
   expr <- substitute(expr)
   env <- parent.frame()

@@ -1,11 +1,9 @@
 # Partial updates: 1,000 rows into a double identifier holding 10^6 values, in milliseconds
 # per call (best of 5 batches), with the engine calls of one call.
 # Usage: Rscript update.R WORK ROAD
-suppressPackageStartupMessages(library(vorpa4r))
 source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
-args <- commandArgs(trailingOnly = TRUE)
+args <- start_bench()
 work <- args[1]
-open_bench_project(work)
 SetData(kind_frame(kinds[[1]], 1e6, "random"), "Flow", 0)
 set.seed(2)
 rows <- data.frame(Origins = sample(origin_labels(1000), 1000, TRUE),

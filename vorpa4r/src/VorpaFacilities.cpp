@@ -210,6 +210,19 @@ SEXP GetData(std::wstring identifierName) {
 }
 
 namespace {
+// The sets outlive the call in the space's cache: however a write ends, even by a jump out
+// of R, none of them keeps its mode for unknown elements.
+class ModeReset {
+  public:
+    explicit ModeReset(Vorpa::MultiDimIdentifier& identifier) : m_Identifier(identifier) {}
+    ~ModeReset() { m_Identifier.setModeForNewElements(0); }
+    ModeReset(const ModeReset&) = delete;
+    ModeReset& operator=(const ModeReset&) = delete;
+
+  private:
+    Vorpa::MultiDimIdentifier& m_Identifier;
+};
+
 // SetData and UpdateData: the same checks; a multi-dimensional identifier takes the rows
 // through `write`.
 template <class Write>
@@ -220,6 +233,7 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
     Vorpa::VorpaSpace* space = resources.getSpace();
     if (!space) throw std::logic_error(Vorpa::NoSpaceMessage);
     std::shared_ptr<Vorpa::MultiDimIdentifier> multiDim = space->obtainIdentifier(identifierName);
+    ModeReset modeReset(*multiDim);
     if (multiDim->getDimension() == 0) {
         // A scalar has no domain set to take the mode.
         R::Value value(data);

@@ -12,14 +12,16 @@ std::wstring loaderMessage() {
     return message ? a2wLenient(message) : std::wstring();
 }
 
-// Entries of the table that nothing in the package calls: an engine may lack them.
-bool isUnused(VorpaLoader::SupportedVorpaFunctions function) {
+// Entries of the table that nothing in the package calls, or that it calls only where the
+// engine has them: an engine may lack them.
+bool isOptional(VorpaLoader::SupportedVorpaFunctions function) {
     switch (function) {
         case VorpaLoader::FCN_VorpaProcedureHandleCreateA:
         case VorpaLoader::FCN_VorpaProcedureArgumentHandleCreate:
         case VorpaLoader::FCN_VorpaValueRetrieve:
-        case VorpaLoader::FCN_VorpaValueNextMultiW:
         case VorpaLoader::FCN_VorpaValueAssignA:
+        case VorpaLoader::FCN_VorpaValueNextMultiW:
+        case VorpaLoader::FCN_VorpaValueAssignMultiW:
             return true;
         default:
             return false;
@@ -76,7 +78,7 @@ bool VorpaLoader::Load(std::wstring& path) {
 std::vector<std::string> VorpaLoader::MissingFunctions() {
     std::vector<std::string> missing;
     for (const auto& entry : m_VorpaFunctions)
-        if (!isUnused(entry.first) && !dlsym(m_Library, entry.second.getFunctionName().c_str()))
+        if (!isOptional(entry.first) && !dlsym(m_Library, entry.second.getFunctionName().c_str()))
             missing.push_back(entry.second.getFunctionName());
     return missing;
 }
