@@ -223,7 +223,9 @@ REngine::REngine(HostLink* host) : m_Host(host) {}
 
 REngine::~REngine() {
     // Nobody is left to report a failure of the close script to; R has already printed its
-    // own message.
+    // own message. The engine may go at process exit, after the host's interface objects
+    // have gone: what R prints now goes to standard output and error.
+    m_Host = nullptr;
     try {
         terminate();
     } catch (...) {
