@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "HostError.h"
-#include "Text.h"
+#include "Utf8.h"
 
 namespace vorpahost {
 
@@ -23,7 +23,7 @@ std::string EngineApi::lastError() const {
     int code = 0;
     wchar_t message[512] = {0};
     if (!VorpaAPILastErrorW(&code, message)) return "(no error text)";
-    return "code " + std::to_string(code) + ": " + vorpasim::toUtf8(message);
+    return "code " + std::to_string(code) + ": " + toUtf8(message);
 }
 
 void EngineApi::check(int result, const std::string& what) const {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "HostError.h"
-#include "Text.h"
 #include "TextTable.h"
+#include "Utf8.h"
 
 namespace vorpahost {
 namespace {
@@ -32,8 +32,8 @@ class IdentifierReader {
 
     void print(std::ostream& out) {
         int handle = 0;
-        check(m_Api.VorpaIdentifierHandleCreateW(vorpasim::fromUtf8(m_Name).c_str(), nullptr,
-                                                 nullptr, 0, &handle));
+        check(m_Api.VorpaIdentifierHandleCreateW(fromUtf8(m_Name).c_str(), nullptr, nullptr, 0,
+                                                 &handle));
         ScopedHandle identifier(m_Api, handle);
         int type = 0, dimension = 0, sliced = 0;
         check(m_Api.VorpaAttributeType(handle, &type));
@@ -93,7 +93,7 @@ class IdentifierReader {
         int card = 0;
         check(m_Api.VorpaValueCard(handle, &card));
         out << m_Name << " (set, " << card << (card == 1 ? " element" : " elements") << ")\n";
-        TextTable table({vorpasim::fromUtf8(m_Name)}, {false});
+        TextTable table({fromUtf8(m_Name)}, {false});
         for (int ordinal = 1; ordinal <= card; ++ordinal) {
             int element = 0;
             check(m_Api.VorpaSetOrdinalToElement(handle, ordinal, &element));
@@ -181,7 +181,7 @@ class IdentifierReader {
         }
         char number[64];
         std::snprintf(number, sizeof number, "%.15g", value.Double);
-        return vorpasim::fromUtf8(number);
+        return fromUtf8(number);
     }
 
     void printValues(int handle, int type, int dimension, std::ostream& out) {
@@ -191,8 +191,7 @@ class IdentifierReader {
         if (dimension == 0) {
             const std::wstring shown = nextValue(walk) ? cell(walk) : (isNumeric ? L"0" : L"");
             out << m_Name << " = "
-                << vorpasim::toUtf8(walk.shape == ValueWalk::Text ? L"\"" + shown + L"\"" : shown)
-                << '\n';
+                << toUtf8(walk.shape == ValueWalk::Text ? L"\"" + shown + L"\"" : shown) << '\n';
             return;
         }
         std::vector<std::wstring> titles;
@@ -201,7 +200,7 @@ class IdentifierReader {
             titles.push_back(nameOf(set));
             right.push_back(false);
         }
-        titles.push_back(vorpasim::fromUtf8(m_Name));
+        titles.push_back(fromUtf8(m_Name));
         right.push_back(isNumeric);
         TextTable table(titles, right);
         while (nextValue(walk)) {

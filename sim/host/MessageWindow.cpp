@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "HostError.h"
-#include "Text.h"
+#include "Utf8.h"
 
 namespace vorpahost {
 namespace {
@@ -30,7 +30,7 @@ void MessageWindow::show(int, const wchar_t* message) {
     // A message that is not valid text still shows, with its bad characters replaced.
     std::string text;
     try {
-        text = vorpasim::toUtf8(message);
+        text = toUtf8(message);
     } catch (...) {
         text = "(a message that is not valid text)";
     }

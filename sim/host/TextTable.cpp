@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Text.h"
+#include "Utf8.h"
 
 namespace vorpahost {
 
@@ -31,7 +31,7 @@ void TextTable::printRow(std::ostream& out, const std::vector<std::wstring>& row
     }
     // No trailing blanks: the last column is often left-aligned text.
     while (!line.empty() && line.back() == L' ') line.pop_back();
-    out << vorpasim::toUtf8(line) << '\n';
+    out << toUtf8(line) << '\n';
 }
 
 }  // namespace vorpahost

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "EngineApi.h"
-#include "EngineError.h"
 #include "HostError.h"
 #include "HostInterrupt.h"
 #include "HostOptions.h"
@@ -21,7 +20,7 @@
 #include "MessageWindow.h"
 #include "Plugin.h"
 #include "RHome.h"
-#include "Text.h"
+#include "Utf8.h"
 
 using namespace vorpahost;
 
@@ -59,8 +58,8 @@ std::vector<Script> readScripts(const std::vector<std::string>& paths) {
                 "the script '" + path + "' holds a NUL character on line " +
                     std::to_string(1 + std::count(bytes.begin(), bytes.begin() + nul, '\n')));
         try {
-            scripts.push_back({path, vorpasim::fromUtf8(bytes)});
-        } catch (const vorpasim::EngineError&) {
+            scripts.push_back({path, fromUtf8(bytes)});
+        } catch (const NotUtf8&) {
             throw HostError(kExitSetupFailed, "the script '" + path + "' is not UTF-8 text");
         }
     }
@@ -77,8 +76,8 @@ int reportRaisedErrors(const EngineApi& api) {
         });
         const std::wstring location = fetchText(
             [&](VorpaStringW* text) { return api.VorpaSimRaisedError(i, nullptr, nullptr, text); });
-        std::cerr << "vorpa-host: error raised in " << vorpasim::toUtf8(location) << " (severity "
-                  << severity << "): " << vorpasim::toUtf8(message) << std::endl;
+        std::cerr << "vorpa-host: error raised in " << toUtf8(location) << " (severity " << severity
+                  << "): " << toUtf8(message) << std::endl;
     }
     api.VorpaSimClearRaisedErrors();
     return count;
@@ -91,7 +90,7 @@ int runScripts(const EngineApi& api, const HostOptions& options,
     // R, once started inside the process, stays; so does the plug-in that started it.
     library.keepLoaded();
     const Plugin plugin = Plugin::resolve(library);
-    const std::wstring rHome = vorpasim::fromUtf8(findRHome(options.rHome));
+    const std::wstring rHome = fromUtf8(findRHome(options.rHome));
     const MessageWindow messages(api, options.messageLog);
     const InterruptOnCtrlC ctrlC(api);
     int raised = 0;
@@ -134,7 +133,7 @@ int run(const HostOptions& options) {
     api.VorpaSimClearRaisedErrors();
 
     int project = 0;
-    api.check(api.VorpaServerProjectOpenW(vorpasim::fromUtf8(options.project).c_str(), &project),
+    api.check(api.VorpaServerProjectOpenW(fromUtf8(options.project).c_str(), &project),
               "cannot open the project '" + options.project + "'");
 
     ExitStatus status = kExitOk;
@@ -149,7 +148,7 @@ int run(const HostOptions& options) {
             status = kExitErrorsRaised;
         }
     }
-    if (options.save && !api.VorpaSimProjectSaveW(vorpasim::fromUtf8(*options.save).c_str())) {
+    if (options.save && !api.VorpaSimProjectSaveW(fromUtf8(*options.save).c_str())) {
         std::cerr << "vorpa-host: cannot save the project to '" << *options.save
                   << "': " << api.lastError() << std::endl;
         status = kExitErrorsRaised;
@@ -178,8 +177,9 @@ int main(int argc, char** argv) {
     } catch (const HostError& e) {
         std::cerr << "vorpa-host: " << e.what() << std::endl;
         return e.status();
-    } catch (const vorpasim::EngineError& e) {
-        std::cerr << "vorpa-host: " << vorpasim::toUtf8(e.message()) << std::endl;
+    } catch (const NotUtf8& e) {
+        // Only the command line's texts reach the engine's calls unchecked.
+        std::cerr << "vorpa-host: " << e.what() << std::endl;
         return kExitUsage;
     } catch (const std::exception& e) {
         std::cerr << "vorpa-host: " << e.what() << std::endl;
