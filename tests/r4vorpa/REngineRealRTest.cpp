@@ -159,6 +159,8 @@ TEST(RealRStart, TheHostKeepsItsSignalHandlersThroughStartScriptsAndOverflows) {
     const int signals[] = {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGPIPE, SIGUSR1, SIGUSR2};
     struct sigaction before[std::size(signals)]{};
     for (std::size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], nullptr, &before[i]);
+    stack_t altStackBefore{};
+    sigaltstack(nullptr, &altStackBefore);
     const auto expectUnchanged = [&](const char* when) {
         for (std::size_t i = 0; i < std::size(signals); ++i) {
             struct sigaction after {};
@@ -167,7 +169,8 @@ TEST(RealRStart, TheHostKeepsItsSignalHandlersThroughStartScriptsAndOverflows) {
         }
         stack_t altStack{};
         sigaltstack(nullptr, &altStack);
-        EXPECT_TRUE(altStack.ss_flags & SS_DISABLE) << when;
+        EXPECT_EQ(altStack.ss_sp, altStackBefore.ss_sp) << when;
+        EXPECT_EQ(altStack.ss_flags, altStackBefore.ss_flags) << when;
     };
     r4vorpa::REngine engine;
     engine.initialize(widen(REAL_R_HOME).c_str());
