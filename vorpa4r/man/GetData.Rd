@@ -16,9 +16,15 @@ GetData(identifierName)
 \value{
   For an identifier of dimension \eqn{n}, a data frame of one row per stored value, in the
   engine's order, with \eqn{n + 1} columns: one per index position, named after its domain
-  set, holding labels (or integers for a set of integers), then the value column, named after
-  the identifier (after the range set for an element-valued identifier). For a scalar, a
-  numeric, integer or character vector of length 1.
+  set, holding labels (or integers for a set of integers), then the value column, named
+  after the identifier without its prefix. An element-valued identifier's value column holds
+  labels and is named after its range set. A name that occurs twice is made unique as
+  \code{make.unique} does: a parameter \code{Distance(c, d)} over indices of \code{Cities}
+  gives the columns \code{Cities}, \code{Cities.1} and \code{Distance}. \code{\link{SetData}}
+  matches columns by exactly these names.
+
+  Values equal to the default (0, the empty string, no element) are not stored, so they have
+  no row. For a scalar, a numeric, integer or character vector of length 1.
 
   An element-valued identifier without an element reads as \code{""};
   \code{\link{SetData}} writes \code{""} as no element.
@@ -35,8 +41,8 @@ engine <- Sys.getenv("VORPA4R_ENGINE")
 if (nzchar(engine)) {
   LoadVorpa(engine)
   OpenProject(system.file("extdata", "transport.json", package = "vorpa4r"))
-  GetData("Distance")
-  GetData("Budget")
+  print(GetData("Distance"))  # columns Cities, Cities.1, Distance
+  print(GetData("Budget"))    # a scalar
   CloseProject()
 }
 }

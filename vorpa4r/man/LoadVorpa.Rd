@@ -13,12 +13,14 @@ LoadVorpa(path)
     \file{libvorpa3.so}), handed to the dynamic loader unchanged.}
 }
 \value{
-  \code{TRUE} when the library was loaded, otherwise \code{FALSE} (with a message on the
-  process's standard output).
+  \code{TRUE} when the library was loaded. Otherwise \code{FALSE}, with a line on standard
+  output that says why (the dynamic loader's message, or the engine functions a library
+  lacks) and a warning with the same text. A load that closes the open project says so on
+  standard output.
 }
 \seealso{\code{\link{OpenProject}}, \code{\link{LoadVorpaAndOpenProject}}}
 \examples{
-LoadVorpa(file.path(tempdir(), "no-such-library.so"))  # FALSE
+suppressWarnings(LoadVorpa(file.path(tempdir(), "no-such-library.so")))  # FALSE
 engine <- Sys.getenv("VORPA4R_ENGINE")
-if (nzchar(engine)) LoadVorpa(engine)
+if (nzchar(engine)) print(LoadVorpa(engine))
 }

@@ -19,6 +19,7 @@ engine <- Sys.getenv("VORPA4R_ENGINE")
 if (nzchar(engine)) {
   LoadVorpaAndOpenProject(engine,
                           system.file("extdata", "transport.json", package = "vorpa4r"))
+  print(GetData("Budget"))
   CloseProject()
 }
 }

@@ -11,15 +11,18 @@ OpenProject(projectPath)
   \item{projectPath}{a character string: the project to open.}
 }
 \value{
-  \code{TRUE} when the project is open, otherwise \code{FALSE}. Without a loaded engine the
-  message \dQuote{Load Vorpa library first..} goes to the process's standard output.
+  \code{TRUE} when the project is open, otherwise \code{FALSE}, with a line on standard output
+  and a warning with the same text: \dQuote{Load Vorpa library first..} without a loaded
+  engine, else the engine's reason (a missing file, the position of a syntax error, another
+  project still open).
 }
 \seealso{\code{\link{CloseProject}}}
 \examples{
 engine <- Sys.getenv("VORPA4R_ENGINE")
 if (nzchar(engine)) {
   LoadVorpa(engine)
-  OpenProject(system.file("extdata", "transport.json", package = "vorpa4r"))
+  print(OpenProject(system.file("extdata", "transport.json", package = "vorpa4r")))
+  print(GetData("Distance"))
   CloseProject()
 }
 }

@@ -9,16 +9,29 @@
 SetData(data, identifierName, modeForUnknownElements)
 }
 \arguments{
-  \item{data}{a data frame (or an object \code{as.data.frame} accepts) whose columns are
-    matched to the index positions and the value by position; names are not looked at.}
+  \item{data}{a data frame (or an object \code{as.data.frame} accepts) with one column per
+    index position and one for the value. When its column names are exactly those that
+    \code{\link{GetData}} gives for the identifier, in any order, columns are matched by
+    name; otherwise by position.}
   \item{identifierName}{a character string: the identifier's name, prefix included.}
-  \item{modeForUnknownElements}{\code{0}: a label that a domain set lacks is an error;
-    \code{1}: such a label is added to the set.}
+  \item{modeForUnknownElements}{exactly \code{0}: a label that a domain set lacks is an
+    error; exactly \code{1}: such a label is added to the set (the range set of an
+    element-valued identifier only grows when it is also a domain set).}
 }
 \details{
-  Every row is translated and checked before the identifier is changed: a wrong label, a
-  missing integer or a value of the wrong type leaves the identifier's values as they were.
-  Labels added in mode 1 stay in their sets. When the engine refuses to add a label (one its
+  Every row is translated and checked before the identifier is changed: a refused write
+  leaves the identifier and its sets as they were, and its message names the column (number
+  and name), the row and the value. Refused are: a missing value (\code{NA}) as a label or
+  a text; text that is not valid in its encoding; a factor, \code{Date} or \code{POSIXct}
+  column where numbers are stored (convert explicitly, e.g.
+  \code{as.numeric(as.character(x))}); a number with a fraction, or outside the integer range,
+  where integers are stored; labels of a set of integers that are no integers; and, in mode
+  0, labels that their sets lack (the message gives the first row and how many rows have
+  such labels). A factor's labels are its level texts.
+
+  Values equal to the default (0, the empty string, no element) are not stored: they are
+  gone on the next read. Rows with the same tuple are all assigned, in order, so the last one
+  stays. Labels added in mode 1 stay in their sets. When the engine refuses to add a label (one its
   set cannot hold, such as an integer outside -1073741821 to 1073741825), the error gives
   the engine's reason. \code{""} as the value of an element-valued identifier means no
   element.
@@ -34,9 +47,11 @@ if (nzchar(engine)) {
   LoadVorpa(engine)
   OpenProject(system.file("extdata", "transport.json", package = "vorpa4r"))
   SetData(data.frame(Cities = c("Paris", "Rome"), Rate = c(0.5, 0.75)), "Rate", 0)
-  SetData(data.frame(Cities = "Madrid", Rate = 1), "Rate", 1)
-  GetData("Rate")
+  SetData(data.frame(Rate = 1, Cities = "Madrid"), "Rate", 1)  # by name; adds Madrid
+  print(GetData("Rate"))
+  try(SetData(data.frame(Cities = "Oslo", Rate = 1), "Rate", 0))  # Oslo is unknown
   SetData(4.5, "Budget", 0)
+  print(GetData("Budget"))
   CloseProject()
 }
 }

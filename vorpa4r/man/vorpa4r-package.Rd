@@ -15,17 +15,32 @@
   position, named after its domain set and holding its labels (integers for a subset of the
   integers), then the value column. Text comes back as UTF-8 strings.
 
-  Messages about loading the engine or opening a project are written to the process's
-  standard output, not to the R console.
+  A load or open that fails returns \code{FALSE}, writes a line saying why to R's output
+  (the process's standard output in a plain R session and inside a Vorpa host) and signals
+  a warning with the same text, which front ends that hide standard output still show.
+  These lines go to standard output rather than to R's message stream because scripts and
+  the host's logs read them there.
+
+  The package ships a small example project, \file{transport.json}:
+  \code{system.file("extdata", "transport.json", package = "vorpa4r")}.
+}
+\section{Environment}{
+  \describe{
+    \item{\env{VORPA4R_ENGINE}}{the path of the engine library that the examples and the
+      package's tests load, for example \file{build/libvorpa3.so} after \command{make} in the
+      source tree. Without it the examples skip the calls that need an engine; the package
+      itself never reads it.}
+  }
 }
 \examples{
-engine <- Sys.getenv("VORPA4R_ENGINE")
+engine <- Sys.getenv("VORPA4R_ENGINE")  # the engine library, e.g. build/libvorpa3.so
 if (nzchar(engine)) {
   LoadVorpa(engine)
   OpenProject(system.file("extdata", "transport.json", package = "vorpa4r"))
   d <- GetData("Distance")
+  print(d)
   SetData(transform(d, Distance = Distance * 2), "Distance", 0)
-  GetData("Distance")
+  print(GetData("Distance"))
   CloseProject()
 }
 }
