@@ -14,7 +14,7 @@ DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench valgrind
 
-.PHONY: all deps build rpkg asan test test-cpp test-asan test-fuzz test-r check-r demo bench fuzz format clean valgrind
+.PHONY: all deps build rpkg asan test test-cpp test-asan test-fuzz test-r check-r model-r demo bench fuzz format clean valgrind
 
 all: build
 
@@ -63,6 +63,14 @@ R_TEST_ENV := LANG=C.UTF-8 LC_ALL=C.UTF-8 VORPA4R_ENGINE=$(ENGINE)
 
 test-r:
 	cd vorpa4r/tests && $(R_TEST_ENV) R_LIBS=$(RLIB) Rscript testthat.R
+
+# The R package's lifecycle model (run by ctest with 3000 calls and a fixed seed) with many
+# more calls and a random seed, which it prints; SEED=n repeats a run.
+STEPS ?= 50000
+model-r: build
+	R_LIBS=$(RLIB) LANG=C.UTF-8 LC_ALL=C.UTF-8 Rscript --vanilla tests/rpackage/lifecycle_model.R \
+	  --engine $(ENGINE) --probe $(abspath $(BUILD))/libvorpa_live_handle_probe.so \
+	  --projects tests/rpackage/projects --steps $(STEPS) $(if $(SEED),--seed $(SEED))
 
 check-r:
 	@rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check && cd $(BUILD)/check && \
