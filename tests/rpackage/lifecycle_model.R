@@ -45,7 +45,8 @@ initial_data <- list(
   beta = list(
     sets = list(Plants = c("p", "q")),
     values = list(Cap = data.frame(Plants = "q", Cap = 3), Budget = 7)))
-# The sets a call on each identifier leaves in the package's set cache.
+# The sets a call on each identifier leaves in the package's set cache, each holding an
+# engine handle.
 sets_of <- list(Dist = "Cities", Stock = c("Cities", "Years"), Budget = character(),
                 Capital = "Cities", Cap = "Plants", Nope = character())
 
@@ -134,9 +135,9 @@ apply_op <- function(m, op) {
         return(list(m = m, out = "error engine"))
       value <- m$data$values[[id]]
       scalar <- !is.data.frame(value)
-      if (op$kind == "get" || scalar) m$cache <- union(m$cache, sets_of[[id]])
+      # The sets stay cached, and keep their handles, until the project or the engine goes.
+      m$cache <- union(m$cache, sets_of[[id]])
       if (op$kind == "get") return(list(m = m, out = paste("data", canonical(value))))
-      if (!scalar) m$cache <- character()
       if (!is.null(op$refused)) return(list(m = m, out = "error refused"))
       # Labels of the written data: known ones, or added in mode 1.
       new_data <- op$data
