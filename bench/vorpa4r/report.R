@@ -2,6 +2,7 @@
 # small calls, memory and the host; draws time against rows as a log-log PNG.
 # Usage: Rscript report.R WORK PNG
 args <- commandArgs(trailingOnly = TRUE)
+options(width = 250)
 work <- args[1]
 read <- function(name) {
   file <- file.path(work, paste0(name, ".tsv"))

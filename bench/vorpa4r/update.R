@@ -14,7 +14,7 @@ batch <- function() {
   for (i in seq_len(calls)) UpdateData(rows, "Flow", 0)
   bench::hires_time() - start
 }
-batch()
+invisible(batch())  # the first call builds what later calls find ready
 ms <- min(vapply(1:5, function(i) batch(), numeric(1))) / calls * 1e3
 stopifnot(nrow(GetData("Flow")) >= 1e6)
 append_results(data.frame(road = args[2], case = "1,000 rows into 10^6 values", ms = ms,

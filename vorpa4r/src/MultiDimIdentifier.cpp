@@ -18,6 +18,8 @@ const int TransferCapacity = 300;
 // Values per call of the engine's array functions.
 const int NumberBatch = 8192;
 const int TextBatch = 1024;
+// A count of stored values that the engine did not report.
+const int UnknownCount = -1;
 
 std::unique_ptr<ColumnBase> setColumn(const std::shared_ptr<SetIdentifier>& set,
                                       const char* unknownType) {
@@ -100,9 +102,9 @@ void MultiDimIdentifier::completeText(int* tuple, VorpaValueW& value, int capaci
 }
 
 template <class Visit>
-void MultiDimIdentifier::forEachStoredValue(Visit visit) {
+void MultiDimIdentifier::forEachStoredValue(Visit visit, int stored) {
     if (m_API->ReadsValueArrays()) {
-        forEachStoredValueInBatches(visit);
+        forEachStoredValueInBatches(visit, stored);
         return;
     }
     std::vector<wchar_t> buffer(StoreCapacity);
@@ -123,11 +125,13 @@ void MultiDimIdentifier::forEachStoredValue(Visit visit) {
 }
 
 template <class Visit>
-void MultiDimIdentifier::forEachStoredValueInBatches(Visit visit) {
+void MultiDimIdentifier::forEachStoredValueInBatches(Visit visit, int stored) {
     const size_t n = getDimension();
     const bool textValues = m_StorageType == STRING;
-    // Texts need a buffer per record, so their batches are smaller.
-    const int batch = textValues ? TextBatch : NumberBatch;
+    // Texts need a buffer per record, so their batches are smaller; a few values get
+    // arrays of their size, not a full batch.
+    const int fullBatch = textValues ? TextBatch : NumberBatch;
+    const int batch = stored == UnknownCount ? fullBatch : std::min(fullBatch, stored + 1);
     std::vector<wchar_t> buffers(textValues ? static_cast<size_t>(batch) * StoreCapacity : 0);
     std::vector<wchar_t> longText;
     std::vector<int> tuples(static_cast<size_t>(batch) * std::max<size_t>(n, 1), 0);
@@ -190,18 +194,20 @@ void MultiDimIdentifier::storeTo(IReadTable& dt) {
         throw VorpaException("MultiDimIdentifier::storeTo", m_API);
     // The number of stored values, where the engine reports it, sizes the table once.
     int stored = 0;
-    if (m_API->ValueCard(m_Handle, &stored) && stored > 0)
-        dt.expectRows(static_cast<size_t>(stored));
+    if (!m_API->ValueCard(m_Handle, &stored)) stored = UnknownCount;
+    if (stored > 0) dt.expectRows(static_cast<size_t>(stored));
 
     std::vector<Value> row(n + 1);
     std::vector<IValueConvertor*> convertors;
     for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
     IValueConvertor* valueConvertor = m_Value->getConvertor().get();
-    forEachStoredValue([&](const int* tuple, const VorpaValueW& value) {
-        for (size_t i = 0; i < n; ++i) convertors[i]->assignIndex(tuple[i], row[i]);
-        valueConvertor->assignValue(value, row[n]);
-        dt.addRow(row);
-    });
+    forEachStoredValue(
+        [&](const int* tuple, const VorpaValueW& value) {
+            for (size_t i = 0; i < n; ++i) convertors[i]->assignIndex(tuple[i], row[i]);
+            valueConvertor->assignValue(value, row[n]);
+            dt.addRow(row);
+        },
+        stored);
 }
 
 bool MultiDimIdentifier::storeScalarTo(IValue& scalarValue) {
@@ -312,7 +318,8 @@ bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
 MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
     Snapshot snapshot;
     int stored = 0;
-    if (m_API->ValueCard(m_Handle, &stored) && stored == 0) return snapshot;
+    if (!m_API->ValueCard(m_Handle, &stored)) stored = UnknownCount;
+    if (stored == 0) return snapshot;
     if (!m_API->ValueResetHandle(m_Handle))
         throw VorpaException("MultiDimIdentifier::takeSnapshot", m_API);
 
@@ -325,14 +332,16 @@ MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
         else
             snapshot.values.reserve(static_cast<size_t>(stored));
     }
-    forEachStoredValue([&](const int* tuple, const VorpaValueW& value) {
-        snapshot.tuples.insert(snapshot.tuples.end(), tuple, tuple + n);
-        if (textValues)
-            snapshot.texts.push_back(
-                snapshot.textCopies.add(value.String, std::wcslen(value.String)));
-        else
-            snapshot.values.push_back(pack(value));
-    });
+    forEachStoredValue(
+        [&](const int* tuple, const VorpaValueW& value) {
+            snapshot.tuples.insert(snapshot.tuples.end(), tuple, tuple + n);
+            if (textValues)
+                snapshot.texts.push_back(
+                    snapshot.textCopies.add(value.String, std::wcslen(value.String)));
+            else
+                snapshot.values.push_back(pack(value));
+        },
+        stored);
     return snapshot;
 }
 

@@ -62,11 +62,12 @@ class MultiDimIdentifier : public BaseIdentifier {
     Snapshot takeSnapshot();
     // The values stored at the given tuples, the default where none is.
     Snapshot takeSnapshotOf(std::vector<int>& tuples, size_t count);
-    // Calls visit(tuple, value) for every stored value in the engine's order, each text whole.
+    // Calls visit(tuple, value) for every stored value in the engine's order, each text whole;
+    // `stored` is the number of values the engine reported, or -1.
     template <class Visit>
-    void forEachStoredValue(Visit visit);
+    void forEachStoredValue(Visit visit, int stored);
     template <class Visit>
-    void forEachStoredValueInBatches(Visit visit);
+    void forEachStoredValueInBatches(Visit visit, int stored);
     // Assigns count values, tuple r at tuples[r * dimension] and value valueAt(r), in order,
     // in batches where the engine takes arrays. False when the engine refused a value; it
     // stops there unless pastRefusals.

@@ -71,7 +71,6 @@ SEXP GetData(std::wstring identifierName);
 RcppExport SEXP _vorpa4r_GetData(SEXP identifierNameSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< std::wstring >::type identifierName(identifierNameSEXP);
     rcpp_result_gen = Rcpp::wrap(GetData(identifierName));
     return rcpp_result_gen;
@@ -81,7 +80,6 @@ END_RCPP
 void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements);
 RcppExport SEXP _vorpa4r_SetData(SEXP dataSEXP, SEXP identifierNameSEXP, SEXP modeForUnknownElementsSEXP) {
 BEGIN_RCPP
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< SEXP >::type data(dataSEXP);
     Rcpp::traits::input_parameter< std::wstring >::type identifierName(identifierNameSEXP);
     Rcpp::traits::input_parameter< SEXP >::type modeForUnknownElements(modeForUnknownElementsSEXP);
@@ -93,7 +91,6 @@ END_RCPP
 void UpdateData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements);
 RcppExport SEXP _vorpa4r_UpdateData(SEXP dataSEXP, SEXP identifierNameSEXP, SEXP modeForUnknownElementsSEXP) {
 BEGIN_RCPP
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< SEXP >::type data(dataSEXP);
     Rcpp::traits::input_parameter< std::wstring >::type identifierName(identifierNameSEXP);
     Rcpp::traits::input_parameter< SEXP >::type modeForUnknownElements(modeForUnknownElementsSEXP);

@@ -188,7 +188,9 @@ bool TestLoadedApi(std::wstring path) {
     return api != nullptr;
 }
 
-// [[Rcpp::export]]
+// The data operations use no random numbers: R's generator state is neither read nor
+// written back, which a small call would otherwise pay for.
+// [[Rcpp::export(rng = false)]]
 SEXP GetData(std::wstring identifierName) {
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     Vorpa::VorpaSpace* space = resources.getSpace();
@@ -247,14 +249,14 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
 }
 }  // namespace
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
     writeData(
         data, identifierName, modeForUnknownElements,
         [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) { identifier.loadFrom(wt); });
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 void UpdateData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
     writeData(data, identifierName, modeForUnknownElements,
               [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) {
