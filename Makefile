@@ -2,6 +2,7 @@
 SHELL := /bin/bash
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 RLIB       := $(abspath $(BUILD))/rlib
 ENGINE     := $(abspath $(BUILD))/libvorpa3.so
@@ -14,7 +15,7 @@ DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench valgrind
 
-.PHONY: all deps build rpkg asan test test-cpp test-asan test-fuzz test-r check-r model-r demo bench fuzz format clean valgrind
+.PHONY: all deps build rpkg asan tsan test test-cpp test-asan test-tsan test-fuzz test-r check-r model-r demo bench fuzz format clean valgrind
 
 all: build
 
@@ -41,17 +42,26 @@ rpkg:
 	|| { cat $(BUILD)/rpkg-install.log; exit 1; }
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=ON >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=ON -DVORPA_R_LIBRARY=$(RLIB) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-test: build asan
-	$(MAKE) --no-print-directory test-cpp test-asan test-fuzz test-r check-r
+# Only what the tests of calls from several threads need is built under ThreadSanitizer.
+TSAN_TARGETS := r4vorpa_threads_tests
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORPA_THREAD_SANITIZE=ON -DVORPA_R_LIBRARY=$(RLIB) >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+
+test: build asan tsan
+	$(MAKE) --no-print-directory test-cpp test-asan test-tsan test-fuzz test-r check-r
 
 test-cpp:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE no-asan
+
+test-tsan:
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R "^r4vorpa_threads_tests[.]"
 
 # A brief run of every fuzz target; `make fuzz` runs them longer.
 test-fuzz:
@@ -96,4 +106,4 @@ format:
 	find sim r4vorpa tests bench vorpa4r/src -name '*.cpp' -o -name '*.h' | grep -v RcppExports | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BUILD)-fuzz

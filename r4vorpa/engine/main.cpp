@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/CallTurn.h"
 #include "engine/EngineHostLink.h"
 #include "engine/HostErrors.h"
 #include "engine/REngine.h"
@@ -15,6 +16,7 @@ std::vector<std::shared_ptr<r4vorpa::REngine>> g_REngines;
 R4VORPA_EXPORT const wchar_t* R_home() { return nullptr; }
 
 R4VORPA_EXPORT void R_initialize(const wchar_t* rHome) {
+    r4vorpa::CallTurn turn;
     if (!g_REngines.empty()) {
         // A nested start shares the running engine whatever R home it names.
         r4vorpa::guarded(L"R_initialize", [] { g_REngines.push_back(g_REngines.back()); });
@@ -29,11 +31,15 @@ R4VORPA_EXPORT void R_initialize(const wchar_t* rHome) {
 }
 
 R4VORPA_EXPORT void R_executeScript(const wchar_t* script) {
+    r4vorpa::CallTurn turn;
     if (g_REngines.empty()) return;
-    r4vorpa::guarded(L"R_executeScript", [script] { g_REngines.back()->executeScript(script); });
+    // The script may make the host stop R before it ends; its engine lives until it has.
+    const std::shared_ptr<r4vorpa::REngine> engine = g_REngines.back();
+    r4vorpa::guarded(L"R_executeScript", [&engine, script] { engine->executeScript(script); });
 }
 
 R4VORPA_EXPORT void R_terminate() {
+    r4vorpa::CallTurn turn;
     if (g_REngines.empty()) return;
     std::shared_ptr<r4vorpa::REngine> engine = std::move(g_REngines.back());
     g_REngines.pop_back();

@@ -9,6 +9,7 @@
 #include "EngineTestSupport.h"
 #include "FakeRLibrary.h"
 #include "PluginHarness.h"
+#include "RaisedErrorExpectations.h"
 
 namespace {
 
@@ -19,23 +20,6 @@ const std::wstring installText =
 std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 const std::wstring realHome = widen(REAL_R_HOME);
 const std::wstring fakeHome = widen(FAKE_R_HOME);
-
-void expectRaised(const std::vector<RaisedError>& errors, const std::wstring& message,
-                  const std::wstring& location) {
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].severity, 1);
-    EXPECT_EQ(errors[0].message, message);
-    EXPECT_EQ(errors[0].location, location);
-}
-
-// The close script fails while the R package is not installed where R looks for it; that
-// is reported by R_terminate and is no concern of the test at hand.
-void expectNothingButTheCloseScript(const std::vector<RaisedError>& errors) {
-    for (const RaisedError& e : errors) {
-        EXPECT_EQ(e.location, L"R_terminate") << std::string(e.message.begin(), e.message.end());
-        EXPECT_NE(e.message.find(L"vorpa4r"), std::wstring::npos);
-    }
-}
 
 class Procedures : public ::testing::Test {
   protected:
