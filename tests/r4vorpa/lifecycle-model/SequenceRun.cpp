@@ -120,8 +120,8 @@ Outcome runInChild(const std::vector<Step>& steps, const RunSettings& settings) 
         try {
             runSteps(steps, settings, report);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "lifecycle model: %s\n", e.what());
-            std::fflush(stderr);
+            std::snprintf(report.text, sizeof report.text, "the run could not go on: %s\n",
+                          e.what());
             _exit(3);
         }
         std::fflush(stdout);
@@ -140,7 +140,8 @@ Outcome runInChild(const std::vector<Step>& steps, const RunSettings& settings) 
     } else {
         outcome.kind = Outcome::Crashed;
         outcome.report =
-            "step " + std::to_string(report.currentStep + 1) + ": the process " +
+            std::string(report.text) + "step " + std::to_string(report.currentStep + 1) +
+            ": the process " +
             (WIFSIGNALED(status) ? "died of signal " + std::to_string(WTERMSIG(status)) +
                                        (WTERMSIG(status) == SIGALRM ? " (time out)" : "")
                                  : "ended with status " + std::to_string(WEXITSTATUS(status))) +
