@@ -22,6 +22,7 @@ ConsoleBridge::ConsoleBridge(const RApi& api, HostLink* host) : m_Api(api), m_Ho
     m_RsWriteConsoleEx = *api.ptr_R_WriteConsoleEx;
     m_RsOutputfile = *api.R_Outputfile;
     m_RsConsolefile = *api.R_Consolefile;
+    m_Outer = g_Console;
     g_Console = this;
     *api.ptr_R_ReadConsole = readEndOfInput;
     // R writes to these files directly while they are set, past any console hook.
@@ -42,7 +43,8 @@ ConsoleBridge::~ConsoleBridge() {
     *m_Api.ptr_R_WriteConsoleEx = m_RsWriteConsoleEx;
     *m_Api.R_Outputfile = m_RsOutputfile;
     *m_Api.R_Consolefile = m_RsConsolefile;
-    g_Console = nullptr;
+    // A call made from inside a running script hands the console back to that script's call.
+    g_Console = m_Outer;
 }
 
 int ConsoleBridge::readEndOfInput(const char*, unsigned char*, int, int) { return 0; }

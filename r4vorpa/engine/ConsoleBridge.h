@@ -34,6 +34,7 @@ class ConsoleBridge {
 
     const RApi& m_Api;
     HostLink* m_Host;
+    ConsoleBridge* m_Outer = nullptr;  // the bridge of the call whose script made this call
     bool m_Connected = false;
     bool m_DropNextMessagePiece = false;
     std::string m_Line;

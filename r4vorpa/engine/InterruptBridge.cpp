@@ -47,6 +47,9 @@ int onHostInterrupt(int) {
 InterruptBridge::InterruptBridge(const RApi& api, HostLink* host) : m_Api(api), m_Host(host) {
     if (host == nullptr || api.R_PolledEvents == nullptr || api.R_interrupts_pending == nullptr)
         return;
+    // A call made from inside a running script leaves the bridge to the call that runs it:
+    // chained to itself, R's polling would recurse until the stack ran out.
+    if (g_Connection.host != nullptr) return;
     m_Connected = true;
     m_RsPolledEvents = *api.R_PolledEvents;
     g_Connection.host = host;

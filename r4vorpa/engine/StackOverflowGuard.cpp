@@ -66,6 +66,9 @@ bool guardable(const RApi& api) {
 }  // namespace
 
 StackOverflowGuard::StackOverflowGuard(const RApi& api) : m_Api(api) {
+    // A call made from inside a running script is guarded by the call that runs it; a guard
+    // of its own would hand faults to the outer one's handler and disarm it when done.
+    if (g_Guarded.api != nullptr) return;
     StackBounds bounds;
     if (!guardable(api) || !currentThreadStack(bounds)) return;
     void* handlerStack = mmap(nullptr, handlerStackSize, PROT_READ | PROT_WRITE,

@@ -8,15 +8,30 @@
 #include "engine/EngineHostLink.h"
 #include "engine/HostErrors.h"
 #include "engine/REngine.h"
+#include "vorpaifc/iVorpaFactory.h"
 
 #define R4VORPA_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Set up before the engine stack, so that they are torn down after it: an engine still running
+// when the host unloads the plug-in runs its close step through the host interface.
+[[maybe_unused]] static const bool g_HostInterfaceFirst =
+    (r4vorpa::engineHostLink(), vorpaifc_2_11::iVorpaFactory::Singleton(), true);
 std::vector<std::shared_ptr<r4vorpa::REngine>> g_REngines;
 
 R4VORPA_EXPORT const wchar_t* R_home() { return nullptr; }
 
+namespace {
+// Statics end in the reverse order of their making, and the engines' close step, which runs
+// when the plug-in is unloaded or the process ends with R still started, uses the engine's
+// other statics. Made at the first start, after those, this ends the engines before them.
+struct EnginesEndFirst {
+    ~EnginesEndFirst() { g_REngines.clear(); }
+};
+}  // namespace
+
 R4VORPA_EXPORT void R_initialize(const wchar_t* rHome) {
     r4vorpa::CallTurn turn;
+    static EnginesEndFirst enginesEndFirst;
     if (!g_REngines.empty()) {
         // A nested start shares the running engine whatever R home it names.
         r4vorpa::guarded(L"R_initialize", [] { g_REngines.push_back(g_REngines.back()); });

@@ -32,6 +32,8 @@ Prediction LifecycleModel::next(const Step& step) {
             return script(step.script);
         case Procedure::Stop:
             return stop();
+        case Procedure::Reload:
+            return reload();
     }
     return {};
 }
@@ -66,6 +68,7 @@ Prediction LifecycleModel::start(Home home) {
         case Home::Good:
         case Home::GoodWithSlash:
             m_Nesting = 1;
+            m_RStarted = true;
             return p;
         case Home::Empty:
         case Home::Null:
@@ -73,8 +76,13 @@ Prediction LifecycleModel::start(Home home) {
             break;
         case Home::WithoutR:
         case Home::Missing:
-            p.errors.push_back({L"R_initialize", L"Could not locate R, shared object " +
-                                                     homePath(home) + L"/lib/libR.so"});
+            // Once R runs in the process, a start from any other home is refused before
+            // anything is looked for there.
+            if (m_RStarted)
+                p.errors.push_back({L"R_initialize", L"R from " + m_Paths.goodHome});
+            else
+                p.errors.push_back({L"R_initialize", L"Could not locate R, shared object " +
+                                                         homePath(home) + L"/lib/libR.so"});
             break;
     }
     if (m_FailedStartCounts) m_Nesting = 1;
@@ -131,9 +139,19 @@ Prediction LifecycleModel::script(Script script) {
 
 Prediction LifecycleModel::stop() {
     // Only the stop that matches the first start closes what the package opened.
-    if (m_Nesting > 0 && --m_Nesting == 0) m_ProjectOpen = false;
+    if (m_Nesting > 0 && --m_Nesting == 0) endEngine();
     return Prediction{callWithout(Procedure::Stop), {}};
 }
+
+// Unloading drops every start still pending; the engine's close step runs as at a last stop,
+// and R stays running in the process.
+Prediction LifecycleModel::reload() {
+    if (m_Nesting > 0) endEngine();
+    m_Nesting = 0;
+    return Prediction{callWithout(Procedure::Reload), {}};
+}
+
+void LifecycleModel::endEngine() { m_ProjectOpen = false; }
 
 std::wstring LifecycleModel::describe() const {
     return L"nesting " + std::to_wstring(m_Nesting) + L", counter " + std::to_wstring(m_Counter) +
@@ -157,6 +175,8 @@ std::wstring showCall(const Call& call) {
             return L"R_executeScript(" + argument + L");";
         case Procedure::Stop:
             return L"R_terminate();";
+        case Procedure::Reload:
+            return L"dlclose(plugin); plugin = dlopen(PLUGIN_PATH, RTLD_NOW);";
     }
     return L"";
 }

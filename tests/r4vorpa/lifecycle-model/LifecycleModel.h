@@ -52,11 +52,14 @@ class LifecycleModel {
     Prediction start(Home home);
     Prediction script(Script script);
     Prediction stop();
+    Prediction reload();
+    void endEngine();
     std::wstring homePath(Home home) const;
 
     ModelPaths m_Paths;
     bool m_FailedStartCounts;
     int m_Nesting = 0;           // starts not yet matched by a stop
+    bool m_RStarted = false;     // R, once started, runs until the process ends
     int m_Counter = 0;           // R's global `counter`, kept for the life of the process
     bool m_ProjectOpen = false;  // opened by the R package, closed by the last stop
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -56,17 +57,21 @@ bool agrees(const std::vector<ExpectedError>& expected, const std::vector<Raised
     return true;
 }
 
-void perform(const Plugin& plugin, const Call& call) {
+void perform(std::unique_ptr<Plugin>& plugin, const Call& call) {
     const wchar_t* argument = call.hasArgument ? call.argument.c_str() : nullptr;
     switch (call.procedure) {
         case Procedure::Start:
-            plugin.initialize(argument);
+            plugin->initialize(argument);
             break;
         case Procedure::Script:
-            plugin.executeScript(argument);
+            plugin->executeScript(argument);
             break;
         case Procedure::Stop:
-            plugin.terminate();
+            plugin->terminate();
+            break;
+        case Procedure::Reload:
+            plugin.reset();
+            plugin = std::make_unique<Plugin>();
             break;
     }
 }
@@ -80,7 +85,7 @@ struct ChildReport {
 
 void runSteps(const std::vector<Step>& steps, const RunSettings& settings, ChildReport& report) {
     SimulatedEngine engine;
-    Plugin plugin;
+    auto plugin = std::make_unique<Plugin>();
     LifecycleModel model(settings.paths, settings.failedStartCounts);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         report.currentStep = i;
@@ -97,6 +102,9 @@ void runSteps(const std::vector<Step>& steps, const RunSettings& settings, Child
         report.disagreed = 1;
         return;
     }
+    // The host may unload the plug-in while R runs; that is a step of its own.
+    report.currentStep = steps.size();
+    plugin.reset();
 }
 
 }  // namespace
@@ -139,9 +147,11 @@ Outcome runInChild(const std::vector<Step>& steps, const RunSettings& settings) 
         outcome.report = report.text;
     } else {
         outcome.kind = Outcome::Crashed;
+        const std::string where = report.currentStep < steps.size()
+                                      ? "step " + std::to_string(report.currentStep + 1)
+                                      : "unloading the plug-in after the last step";
         outcome.report =
-            std::string(report.text) + "step " + std::to_string(report.currentStep + 1) +
-            ": the process " +
+            std::string(report.text) + where + ": the process " +
             (WIFSIGNALED(status) ? "died of signal " + std::to_string(WTERMSIG(status)) +
                                        (WTERMSIG(status) == SIGALRM ? " (time out)" : "")
                                  : "ended with status " + std::to_string(WEXITSTATUS(status))) +

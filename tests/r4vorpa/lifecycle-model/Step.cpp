@@ -26,7 +26,9 @@ std::vector<Step> generateSteps(std::uint64_t seed, std::size_t count) {
     steps.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned roll = std::uniform_int_distribution<unsigned>(0, 99)(random);
-        if (roll < 25)
+        if (roll < 2)
+            steps.push_back({Procedure::Reload, Home::Good, Script::Count});
+        else if (roll < 26)
             steps.push_back({Procedure::Start, pick(random, homes), Script::Count});
         else if (roll < 50)
             steps.push_back({Procedure::Stop, Home::Good, Script::Count});

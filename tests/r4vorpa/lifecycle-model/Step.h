@@ -8,7 +8,8 @@
 
 namespace lifecyclemodel {
 
-enum class Procedure { Start, Script, Stop };
+// Reload: the host unloads the plug-in and loads it again.
+enum class Procedure { Start, Script, Stop, Reload };
 
 // R homes a start may name.
 enum class Home { Good, GoodWithSlash, Empty, Null, WithoutR, Missing };
