@@ -8,14 +8,9 @@
 #include "engine/EngineHostLink.h"
 #include "engine/HostErrors.h"
 #include "engine/REngine.h"
-#include "vorpaifc/iVorpaFactory.h"
 
 #define R4VORPA_EXPORT extern "C" __attribute__((visibility("default")))
 
-// Set up before the engine stack, so that they are torn down after it: an engine still running
-// when the host unloads the plug-in runs its close step through the host interface.
-[[maybe_unused]] static const bool g_HostInterfaceFirst =
-    (r4vorpa::engineHostLink(), vorpaifc_2_11::iVorpaFactory::Singleton(), true);
 std::vector<std::shared_ptr<r4vorpa::REngine>> g_REngines;
 
 R4VORPA_EXPORT const wchar_t* R_home() { return nullptr; }
