@@ -102,7 +102,7 @@ TEST_F(ValueArraysTest, AnAssignmentStopsAtTheRefusedValueWithTheValuesBeforeItW
 TEST_F(ValueArraysTest, EveryEngineFunctionCountsAsOneCallAndDiagnosticsDoNot) {
     const int distance = handle(L"Distance");
     const double before = engineCalls();
-    int tuple[2] = {Rome, Rome};
+    int tuple[4] = {Rome, Rome, Rome, Rome};  // room for two 2-D tuples, as count says
     VorpaValueW values[2] = {number(1), number(2)};
     int count = 2;
     VorpaValueResetHandle(distance);
