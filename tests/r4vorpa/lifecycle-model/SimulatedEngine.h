@@ -49,6 +49,10 @@ class SimulatedEngine {
         return errors;
     }
 
+    // The host's interrupt, pending until cleared.
+    void requestInterrupt() { m_Library.symbol<void (*)()>("VorpaSimInterruptRequest")(); }
+    void clearInterrupt() { m_Library.symbol<void (*)()>("VorpaSimInterruptClear")(); }
+
   private:
     LoadedLibrary m_Library;
 };

@@ -2,6 +2,7 @@
 // model procedures in parallel does. Each test is meant to run in a process of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "../PluginHarness.h"
 #include "../RaisedErrorExpectations.h"
+#include "../lifecycle-model/SimulatedEngine.h"
 
 namespace {
 
@@ -135,6 +137,32 @@ TEST_F(Threads, AScriptThatMakesTheHostStopRFinishesOnItsEngine) {
     expectStopped();
     plugin.initialize(realHome.c_str());
     expectRunningWithCount(1);
+    plugin.terminate();
+}
+
+// The host's interrupt reaches the script that runs while another thread waits for its turn;
+// the waiting call then runs.
+TEST(ThreadsWithInterrupts, AnInterruptStopsTheRunningScriptWhileAnotherCallWaits) {
+    using namespace std::chrono_literals;
+    lifecyclemodel::SimulatedEngine engine;
+    Plugin plugin;
+    plugin.initialize(realHome.c_str());
+    std::thread running([&plugin] { plugin.executeScript(L"waited <- FALSE; repeat {}"); });
+    std::this_thread::sleep_for(500ms);  // the endless script has its turn
+    std::thread waiting([&plugin] { plugin.executeScript(L"waited <- TRUE"); });
+    std::this_thread::sleep_for(200ms);  // and the second call waits for it
+    engine.requestInterrupt();
+    running.join();
+    waiting.join();
+    engine.clearInterrupt();
+    std::vector<RaisedError> errors = engine.take();
+    ASSERT_FALSE(errors.empty());
+    // The interrupt stays pending until the host clears it, so the waiting call, which comes
+    // next, may find it too.
+    EXPECT_LE(errors.size(), 2u);
+    expectRaisedStartingWith({errors.front()}, L"R_tryEval: interrupted", L"R_executeScript");
+    plugin.executeScript(L"stop('R still runs')");
+    expectRaisedStartingWith(engine.take(), L"R_tryEval: Error: R still runs", L"R_executeScript");
     plugin.terminate();
 }
 
