@@ -1,31 +1,10 @@
 #include "DataTable.h"
 
-#include <set>
 #include <stdexcept>
 
 #include "TextConversion.h"
 
 namespace R {
-
-std::vector<std::string> frameColumnNames(const std::vector<std::wstring>& names) {
-    std::vector<std::string> unique;
-    std::set<std::string> used;
-    for (const std::wstring& name : names) used.insert(Vorpa::wideToUtf8(name));
-    std::set<std::string> seen;
-    for (const std::wstring& wide : names) {
-        std::string name = Vorpa::wideToUtf8(wide);
-        if (!seen.insert(name).second) {
-            std::string candidate;
-            for (int k = 1;; ++k) {
-                candidate = name + "." + std::to_string(k);
-                if (used.insert(candidate).second) break;
-            }
-            name = candidate;
-        }
-        unique.push_back(name);
-    }
-    return unique;
-}
 
 std::shared_ptr<IColumn> makeColumn(int id, const std::string& name, Vorpa::ValueType type,
                                     ColumnRole role, const char* message) {

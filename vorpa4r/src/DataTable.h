@@ -35,10 +35,6 @@ class DataTable : public Vorpa::IDataTable {
     std::vector<std::wstring> m_Names;  // the identifier side's column names
 };
 
-// The names GetData gives the columns: as UTF-8, a repeated name made unique as R does it
-// ("Cities", "Cities.1").
-std::vector<std::string> frameColumnNames(const std::vector<std::wstring>& names);
-
 // Makes the column for a ValueType; throws std::runtime_error `message` for another value.
 // `id` -1 makes the column of a scalar's value.
 std::shared_ptr<IColumn> makeColumn(int id, const std::string& name, Vorpa::ValueType type,

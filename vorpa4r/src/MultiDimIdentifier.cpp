@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "ColumnNames.h"
 #include "EngineText.h"
 #include "TextConversion.h"
 #include "TupleOrder.h"
@@ -398,8 +399,8 @@ void MultiDimIdentifier::restore(Snapshot& before, bool emptyFirst) noexcept {
 
 VorpaException MultiDimIdentifier::columnMismatch(int columns) const {
     std::string expected;
-    for (const std::string& name : R::frameColumnNames(columnNames()))
-        expected += (expected.empty() ? "" : ", ") + name;
+    for (const std::wstring& name : R::dataFrameColumnNames(columnNames()))
+        expected += (expected.empty() ? "" : ", ") + toNarrowText(name);
     return VorpaException(
         "Identifier Dimension/Data Frame Column mismatch:  " + toNarrowText(m_IdentifierName) +
         " has " + std::to_string(getDimension()) + "+1 dimensions, inserted data frame has " +

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ColumnNames.h"
 #include "RText.h"
 
 namespace R {
@@ -15,16 +16,16 @@ void WriteTable::setupColumns(const std::vector<std::wstring>& names,
 }
 
 std::vector<int> WriteTable::positionsByName(const std::vector<std::wstring>& names) const {
-    const std::vector<std::string> expected = frameColumnNames(names);
+    const std::vector<std::wstring> expected = dataFrameColumnNames(names);
     SEXP given = Rf_getAttrib(m_Df, R_NamesSymbol);
     if (TYPEOF(given) != STRSXP || Rf_xlength(given) != static_cast<R_xlen_t>(expected.size()))
         return std::vector<int>();
     std::vector<int> positions(expected.size(), -1);
     for (R_xlen_t k = 0; k < Rf_xlength(given); ++k) {
         if (STRING_ELT(given, k) == NA_STRING) return std::vector<int>();
-        std::string name;
+        std::wstring name;
         try {
-            name = charsxpToUtf8(STRING_ELT(given, k));
+            name = charsxpToWide(STRING_ELT(given, k));
         } catch (const std::runtime_error&) {
             return std::vector<int>();
         }
