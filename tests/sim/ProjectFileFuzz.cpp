@@ -15,8 +15,12 @@ namespace {
 
 std::string scratch(const char* name) {
     static const std::string directory = [] {
+        // Saves flush to disk; on a memory file system that costs nothing, and the fuzzer
+        // runs many times as many inputs.
+        char memory[] = "/dev/shm/vorpa-fuzz-XXXXXX";
         char pattern[] = "/tmp/vorpa-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        const char* made = mkdtemp(memory);
+        if (made == nullptr) made = mkdtemp(pattern);
         if (made == nullptr) std::abort();
         return std::string(made);
     }();

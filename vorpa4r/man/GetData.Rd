@@ -26,8 +26,9 @@ GetData(identifierName)
   Values equal to the default (0, the empty string, no element) are not stored, so they have
   no row. For a scalar, a numeric, integer or character vector of length 1.
 
-  An element-valued identifier without an element reads as \code{""};
-  \code{\link{SetData}} writes \code{""} as no element.
+  An element-valued identifier without an element reads as \code{""} (as \code{NA} where
+  its elements are integers); \code{\link{SetData}} writes \code{""} (\code{NA}) as no
+  element.
 }
 \section{Integers R cannot hold}{
   The engine's integers include -2147483648, which R's integers reserve for \code{NA}. When an

@@ -33,8 +33,8 @@ SetData(data, identifierName, modeForUnknownElements)
   gone on the next read. Rows with the same tuple are all assigned, in order, so the last one
   stays. Labels added in mode 1 stay in their sets. When the engine refuses to add a label (one its
   set cannot hold, such as an integer outside -1073741821 to 1073741825), the error gives
-  the engine's reason. \code{""} as the value of an element-valued identifier means no
-  element.
+  the engine's reason. \code{""} as the value of an element-valued identifier (\code{NA} where its
+  elements are integers) means no element.
 }
 \value{
   \code{NULL}, invisibly.

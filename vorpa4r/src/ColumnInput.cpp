@@ -161,7 +161,7 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
             return integers;
         }
         case STRSXP:
-            if (role == ColumnRole::Labels) {
+            if (role != ColumnRole::Values) {
                 Rcpp::IntegerVector integers(allocate(INTSXP, n));
                 for (R_xlen_t i = 0; i < n; ++i)
                     integers[i] = labelInteger(STRING_ELT(column, i), where, i);

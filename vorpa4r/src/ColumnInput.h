@@ -11,8 +11,9 @@
 
 namespace R {
 
-// How a column of the identifier is read: labels of a set, or values.
-enum class ColumnRole { Labels, Values };
+// How a column of the identifier is read: labels of a set (Elements: the value of an
+// element-valued identifier, where a missing value means no element), or values.
+enum class ColumnRole { Labels, Elements, Values };
 
 // `where` describes the column in messages, as "column 2 ('Years')"; it is empty for the
 // value of a scalar.

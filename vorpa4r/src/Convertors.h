@@ -16,6 +16,8 @@ namespace Vorpa {
 
 // The engine numbers the element of an integer set by its value plus this offset.
 const int IntegerElementOffset = 1073741822;
+// The element number of "no element", the value of an element-valued identifier that has none.
+const int NoElementNumber = 0;
 
 // Translates between engine element numbers or value records and cells, both ways.
 class IValueConvertor {
@@ -103,7 +105,6 @@ class SetConvertor<std::wstring> : public IValueConvertor {
     }
 
   private:
-    static constexpr int NoElementNumber = 0;
     // A text that the R side identifies by id is looked up in the set once per call.
     int elementOf(const Value& src) {
         if (!src.TextSource || src.TextId < 0) return m_Set->getElementFromLabel(src.String);
@@ -134,8 +135,11 @@ class SetConvertor<int> : public IValueConvertor {
         data = index - IntegerElementOffset;
         dest.pInteger = &data;
     }
+    // A cell without an integer stands for no element, in both directions: the R side makes
+    // it its missing value.
     void assignValue(const VorpaValueW& vorpaValue, Value& dest) override {
-        assignIndex(vorpaValue.Int, dest);
+        if (vorpaValue.Int != NoElementNumber) return assignIndex(vorpaValue.Int, dest);
+        dest.pInteger = nullptr;
     }
     void assignVorpaIndex(const Value& src, std::vector<int>& dest) override {
         dest.push_back(elementOf(*src.pInteger));
@@ -143,7 +147,7 @@ class SetConvertor<int> : public IValueConvertor {
     // Values go through the set like index positions, so that an integer outside the range
     // set is refused before anything is written.
     void assignVorpaValue(const Value& src, VorpaValueW& dest) override {
-        data = elementOf(*src.pInteger);
+        data = src.pInteger ? elementOf(*src.pInteger) : NoElementNumber;
         dest.Int = data;
     }
 

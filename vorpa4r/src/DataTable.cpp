@@ -27,8 +27,10 @@ void DataTable::setupColumns(const std::vector<std::wstring>& names,
     m_Names = names;
     for (size_t i = 0; i < names.size(); ++i) {
         // Names go to R as UTF-8, so that no locale garbles or refuses them.
+        // The last column is the value.
+        const ColumnRole labels = i + 1 == names.size() ? ColumnRole::Elements : ColumnRole::Labels;
         m_Column[i] = makeColumn(static_cast<int>(i), Vorpa::wideToUtf8(names[i]), types.at(i),
-                                 holdsLabels.at(i) ? ColumnRole::Labels : ColumnRole::Values,
+                                 holdsLabels.at(i) ? labels : ColumnRole::Values,
                                  "setupColumns: unexpected type");
     }
 }

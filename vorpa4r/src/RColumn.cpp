@@ -93,7 +93,8 @@ void Column<Rcpp::NumericVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorp
 SEXP Column<Rcpp::IntegerVector>::representable(Rcpp::IntegerVector values) {
     const int* begin = values.begin();
     const int* end = begin + values.size();
-    if (std::find(begin, end, NA_INTEGER) == end) return values;
+    // Elements read as NA where there is none; no element number is INT_MIN.
+    if (m_Role == ColumnRole::Elements || std::find(begin, end, NA_INTEGER) == end) return values;
     m_Widened = true;
     Rcpp::NumericVector widened(Rcpp::no_init(values.size()));
     std::copy(begin, end, widened.begin());  // as numbers: INT_MIN stays -2147483648
@@ -114,10 +115,11 @@ void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorp
     prepare(dfObj, pos);
     const int& value = m_Converted[pos];
     // R's missing integer is INT_MIN, which the engine would take as a number; as a double
-    // it is the number.
-    if (value == NA_INTEGER && !isIntMinAsDouble(VECTOR_ELT(dfObj, m_Id), pos))
+    // it is the number. Missing as an element value, it is no element: a cell without one.
+    const bool missing = value == NA_INTEGER && !isIntMinAsDouble(VECTOR_ELT(dfObj, m_Id), pos);
+    if (missing && m_Role != ColumnRole::Elements)
         throw Vorpa::VorpaException("Missing value (NA)" + placeOf(columnDescription(dfObj), pos));
-    dest.pInteger = &value;
+    dest.pInteger = missing ? nullptr : &value;
 }
 
 // ---- character ---------------------------------------------------------------------------

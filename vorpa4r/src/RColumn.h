@@ -84,7 +84,10 @@ class Column<Rcpp::IntegerVector> : public ColumnCommon<Rcpp::IntegerVector> {
   public:
     Column(int id, std::string name, ColumnRole role) : ColumnCommon(id, std::move(name), role) {}
 
-    void addValue(const Vorpa::Value& val) override { m_Values.push(*val.pInteger); }
+    // A cell without an integer is an element value without an element: NA, both ways.
+    void addValue(const Vorpa::Value& val) override {
+        m_Values.push(val.pInteger ? *val.pInteger : NA_INTEGER);
+    }
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;

@@ -6,7 +6,7 @@
 namespace R {
 
 void Value::setupValueType(const Vorpa::ValueType& type, bool holdsLabels) {
-    m_Value = makeColumn(-1, "Value", type, holdsLabels ? ColumnRole::Labels : ColumnRole::Values,
+    m_Value = makeColumn(-1, "Value", type, holdsLabels ? ColumnRole::Elements : ColumnRole::Values,
                          "setupColumn: unexpected type");
 }
 

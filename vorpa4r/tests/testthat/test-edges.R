@@ -118,3 +118,27 @@ test_that("-2147483648 in int storage reads as a double with a warning and write
   expect_lte(live_handles(), start)
   CloseProject()
 })
+
+test_that("where elements are integers, NA is no element, as such a value reads", {
+  open_model(write_project(c(
+    '{ "name": "Years", "kind": "set", "subsetOf": "Integers", "elements": [2020, 2021] }',
+    '{ "name": "S", "kind": "set", "elements": ["a", "b"] }',
+    '{ "name": "First", "kind": "parameter", "values": "element", "range": "Years" }',
+    '{ "name": "Start", "kind": "parameter", "values": "element", "range": "Years", "index": ["S"], "data": [["a", 2020], ["b", 2021]] }')))
+  expect_identical(GetData("First"), NA_integer_)
+  for (missing in list(NA_integer_, NA, NA_real_, data.frame(v = NA_integer_))) {
+    SetData(2021L, "First", 0)
+    expect_identical(GetData("First"), 2021L)
+    SetData(missing, "First", 0)
+    expect_identical(GetData("First"), NA_integer_)
+  }
+  SetData(data.frame(S = c("a", "b"), Years = c(NA, 2020L)), "Start", 0)
+  expect_identical(GetData("Start"), data.frame(S = "b", Years = 2020L))
+  # -2147483648 is an integer no set holds, not a missing value; a label column needs a label.
+  expect_error(SetData(-2147483648, "First", 0),
+               "Couldn't find set element with label -2147483648 in Set Years", fixed = TRUE)
+  expect_error(SetData(data.frame(S = NA_character_, Years = 2020L), "Start", 0),
+               "Missing value \\(NA\\)")
+  expect_identical(GetData("Start"), data.frame(S = "b", Years = 2020L))
+  CloseProject()
+})
