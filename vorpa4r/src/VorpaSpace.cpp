@@ -141,19 +141,7 @@ std::shared_ptr<SetIdentifier> VorpaSpace::createSetIdentifier(int handle) {
     return set;
 }
 
-std::shared_ptr<SetIdentifier> VorpaSpace::getOrCreateSet(int setHandle) {
-    const std::wstring setName = getAttributeName(setHandle);
-    auto cached = m_Sets.find(setName);
-    if (cached != m_Sets.end()) {
-        cached->second->refresh();
-        return cached->second;
-    }
-    auto theNewSet = createSetIdentifier(setHandle);
-    m_Sets.emplace(setName, theNewSet);
-    return theNewSet;
-}
-
-std::shared_ptr<SetIdentifier> VorpaSpace::obtainSet(EngineHandle& setHandle) {
+std::shared_ptr<SetIdentifier> VorpaSpace::getOrCreateSet(EngineHandle& setHandle) {
     const std::wstring setName = getAttributeName(setHandle.get());
     auto cached = m_Sets.find(setName);
     if (cached != m_Sets.end()) {
@@ -191,7 +179,7 @@ std::shared_ptr<MultiDimIdentifier> VorpaSpace::createMultiDimIdentifier(std::ws
         case ELEMENT_VARIABLE: {
             storageType = MultiDimIdentifier::ELEMENT;
             EngineHandle rangeHandle(m_API, getAttributeElementRange(idHandle.get()));
-            range = obtainSet(rangeHandle);
+            range = getOrCreateSet(rangeHandle);
             break;
         }
         case PARAMETER_STRINGS:
@@ -211,9 +199,9 @@ std::shared_ptr<MultiDimIdentifier> VorpaSpace::createMultiDimIdentifier(std::ws
                 guard(getAttributeDeclarationDomain(aHandle.get()));
             if (declaringSets.size() != 1)
                 throw std::runtime_error("unable to determine declaration domain");
-            declarationDomain.push_back(obtainSet(declaringSets[0]));
+            declarationDomain.push_back(getOrCreateSet(declaringSets[0]));
         } else {
-            declarationDomain.push_back(obtainSet(aHandle));
+            declarationDomain.push_back(getOrCreateSet(aHandle));
         }
     }
 

@@ -65,12 +65,12 @@ class VorpaSpace {
     void splitName(const std::wstring& fullName, std::wstring& identifierName,
                    std::wstring& identifierPrefix);
     std::shared_ptr<SetIdentifier> createSetIdentifier(int handle);
-    std::shared_ptr<SetIdentifier> getOrCreateSet(int setHandle);
+    // The cached set of that name, refreshed, or a new one: a new set adopts the handle; a
+    // cached one leaves it to be released.
+    std::shared_ptr<SetIdentifier> getOrCreateSet(EngineHandle& setHandle);
     std::shared_ptr<MultiDimIdentifier> createMultiDimIdentifier(std::wstring idName);
 
   private:
-    // Like getOrCreateSet, for a handle in transit: adopted by a new set, else released.
-    std::shared_ptr<SetIdentifier> obtainSet(EngineHandle& setHandle);
     std::vector<EngineHandle> guard(const std::vector<int>& handles);
 
     std::shared_ptr<IVorpa> m_API;
