@@ -15,7 +15,7 @@ DEB_PACKAGES := cmake g++ make pkg-config clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-data.table r-cran-bench valgrind
 
-.PHONY: all deps build rpkg asan tsan test test-cpp test-asan test-tsan test-fuzz test-r check-r model-r demo bench fuzz format clean valgrind
+.PHONY: all deps build contract rpkg asan tsan test test-cpp test-asan test-tsan test-fuzz test-r check-r model-r demo bench fuzz format clean valgrind
 
 all: build
 
@@ -31,6 +31,10 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory rpkg
+
+# Copies the engine contract (contract/vorpa_engine.h) into every deliverable that keeps one.
+contract:
+	contract/copies.sh sync
 
 # The R package is built with R's own tools, outside CMake, into build/rlib. It is built from
 # a copy in the build directory: R compiles inside the package's src/, and two build trees

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/CharSetConverter.h"
+#include "vorpaifc/vorpa_engine.h"
 
 namespace vorpaifc_2_11 {
 
@@ -34,8 +35,17 @@ union VorpaValueType {
     int Int;
 };
 
-static_assert(sizeof(VorpaStringType<wchar_t>) == 16, "engine string record is 16 bytes");
-static_assert(sizeof(VorpaValueType<wchar_t>) == 16, "engine value record is 16 bytes");
+// The records in either character type are the engine contract's, field for field.
+template <class Mine, class Contract>
+constexpr bool kSameRecord = sizeof(Mine) == sizeof(Contract) &&
+                             offsetof(Mine, Length) == offsetof(Contract, Length) &&
+                             offsetof(Mine, String) == offsetof(Contract, String);
+static_assert(kSameRecord<VorpaStringType<wchar_t>, VorpaStringW> &&
+                  kSameRecord<VorpaStringType<char>, VorpaString>,
+              "the adapter's string records are the engine's");
+static_assert(kSameRecord<VorpaValueType<wchar_t>, VorpaValueW> &&
+                  kSameRecord<VorpaValueType<char>, VorpaValue>,
+              "the adapter's value records are the engine's");
 
 class MethodNotSupportedException : public std::runtime_error {
   public:

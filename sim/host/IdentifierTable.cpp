@@ -14,17 +14,17 @@ namespace vorpahost {
 namespace {
 
 enum TypeCode : int {
-    kRootSet = 1,
-    kSubset = 2,
-    kNumericParameter = 30,
-    kElementParameter = 31,
-    kStringParameter = 32,
-    kUnitParameter = 33,
-    kVariable = 40,
-    kIndex = 60,
-    kElementVariable = 70,
+    kRootSet = VORPA_TYPE_SIMPLE_SET_ROOT,
+    kSubset = VORPA_TYPE_SIMPLE_SET_SUBSET,
+    kNumericParameter = VORPA_TYPE_PARAMETER_NUMERICS,
+    kElementParameter = VORPA_TYPE_PARAMETER_ELEMENTS,
+    kStringParameter = VORPA_TYPE_PARAMETER_STRINGS,
+    kUnitParameter = VORPA_TYPE_PARAMETER_UNITS,
+    kVariable = VORPA_TYPE_VARIABLE,
+    kIndex = VORPA_TYPE_INDEX,
+    kElementVariable = VORPA_TYPE_ELEMENT_VARIABLE,
 };
-constexpr int kStorageDouble = 1;
+constexpr int kStorageDouble = VORPA_STORAGE_DOUBLE;
 
 class IdentifierReader {
   public:

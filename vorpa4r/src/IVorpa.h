@@ -22,7 +22,7 @@ class IVorpa {
     // without them values move one call per value.
     virtual bool ReadsValueArrays() = 0;
     virtual bool WritesValueArrays() = 0;
-#define VORPA_OPERATION(value, enumerator, operation, symbol, bytes, parameters, arguments) \
+#define VORPA_OPERATION(enumerator, operation, symbol, parameters, arguments) \
     virtual int operation parameters = 0;
     VORPA_FUNCTIONS(VORPA_OPERATION)
 #undef VORPA_OPERATION

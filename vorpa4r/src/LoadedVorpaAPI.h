@@ -24,10 +24,10 @@ class LoadedVorpaAPI : public IVorpa {
     bool ReadsValueArrays() override { return m_Loader->ValueNextMultiW() != nullptr; }
     bool WritesValueArrays() override { return m_Loader->ValueAssignMultiW() != nullptr; }
 
-#define VORPA_FORWARD(value, enumerator, operation, symbol, bytes, parameters, arguments) \
-    int operation parameters override {                                                   \
-        auto function = m_Loader->operation();                                            \
-        return function ? function arguments : 0;                                         \
+#define VORPA_FORWARD(enumerator, operation, symbol, parameters, arguments) \
+    int operation parameters override {                                     \
+        auto function = m_Loader->operation();                              \
+        return function ? function arguments : 0;                           \
     }
     VORPA_FORWARDED_FUNCTIONS(VORPA_FORWARD)
 #undef VORPA_FORWARD

@@ -12,14 +12,10 @@ std::wstring loaderMessage() {
     return message ? a2wLenient(message) : std::wstring();
 }
 
-// Entries of the table that nothing in the package calls, or that it calls only where the
-// engine has them: an engine may lack them.
+// Entries of the table that the package calls only where the engine has them: an engine may
+// lack them.
 bool isOptional(VorpaLoader::SupportedVorpaFunctions function) {
     switch (function) {
-        case VorpaLoader::FCN_VorpaProcedureHandleCreateA:
-        case VorpaLoader::FCN_VorpaProcedureArgumentHandleCreate:
-        case VorpaLoader::FCN_VorpaValueRetrieve:
-        case VorpaLoader::FCN_VorpaValueAssignA:
         case VorpaLoader::FCN_VorpaValueNextMultiW:
         case VorpaLoader::FCN_VorpaValueAssignMultiW:
             return true;
@@ -29,15 +25,16 @@ bool isOptional(VorpaLoader::SupportedVorpaFunctions function) {
 }
 }  // namespace
 
-VorpaLoader::VorpaLoader() : m_Functions(ALL, nullptr) { PopulateFunctionNameOffsets(); }
+VorpaLoader::VorpaLoader() { PopulateFunctionNameOffsets(); }
 
 VorpaLoader::VorpaLoader(std::wstring& path) : VorpaLoader() { Load(path); }
 
 VorpaLoader::~VorpaLoader() { Unload(); }
 
 void VorpaLoader::PopulateFunctionNameOffsets() {
-#define VORPA_TABLE_ROW(value, enumerator, operation, symbol, bytes, ...) \
-    m_VorpaFunctions.emplace(enumerator, APIFunction(bytes, symbol));
+#define VORPA_TABLE_ROW(enumerator, operation, symbol, ...) \
+    m_VorpaFunctions.emplace(enumerator,                    \
+                             APIFunction(ArgumentBytes<decltype(&::symbol)>::value, #symbol));
     VORPA_FUNCTIONS(VORPA_TABLE_ROW)
 #undef VORPA_TABLE_ROW
 }
@@ -45,7 +42,7 @@ void VorpaLoader::PopulateFunctionNameOffsets() {
 bool VorpaLoader::Load(std::wstring& path) {
     if (!Unload()) return false;
     m_Path = path;
-    m_Functions.assign(ALL, nullptr);
+    m_Functions.fill(nullptr);
     // A path that the locale cannot represent is handed over as UTF-8, the file system's
     // usual encoding, rather than refused.
     const std::string narrowPath = toNarrowText(path);
@@ -84,7 +81,7 @@ std::vector<std::string> VorpaLoader::MissingFunctions() {
 }
 
 bool VorpaLoader::Unload() {
-    m_Functions.assign(ALL, nullptr);
+    m_Functions.fill(nullptr);
     if (!m_Library) return true;
     if (dlclose(m_Library) != 0) {
         StoreLastError(L"Couldn't unload library" + m_Path + L". " + loaderMessage());

@@ -1,6 +1,7 @@
 #ifndef VORPA4R_VORPALOADER_H
 #define VORPA4R_VORPALOADER_H
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,10 +30,10 @@ class APIFunction {
 class VorpaLoader {
   public:
     enum SupportedVorpaFunctions {
-#define VORPA_ENUMERATOR(value, enumerator, ...) enumerator = value,
+#define VORPA_ENUMERATOR(enumerator, ...) enumerator,
         VORPA_FUNCTIONS(VORPA_ENUMERATOR)
 #undef VORPA_ENUMERATOR
-            ALL = 27
+            ALL
     };
 
     VorpaLoader();
@@ -50,8 +51,8 @@ class VorpaLoader {
     // functions a library lacks.
     std::wstring FailureReason() const { return m_FailureReason; }
 
-#define VORPA_ACCESSOR(value, enumerator, operation, ...) \
-    fn##operation operation() { return GetVorpaFunctionCC<fn##operation>(enumerator); }
+#define VORPA_ACCESSOR(enumerator, operation, symbol, ...) \
+    decltype(&::symbol) operation() { return GetVorpaFunctionCC<decltype(&::symbol)>(enumerator); }
     VORPA_FUNCTIONS(VORPA_ACCESSOR)
 #undef VORPA_ACCESSOR
 
@@ -77,7 +78,10 @@ class VorpaLoader {
     std::map<SupportedVorpaFunctions, APIFunction> m_VorpaFunctions;
     VorpaLibHandle m_Library = nullptr;
     std::wstring m_Path;
-    std::vector<void*> m_Functions;
+    // One slot per table row: the enumeration counts the rows.
+    std::array<void*, ALL> m_Functions{};
+    static_assert(std::tuple_size<decltype(m_Functions)>::value >= ALL,
+                  "every row of the function table has a slot in the loader's cache");
     std::wstring m_LastError;
     std::wstring m_FailureReason;
 };

@@ -8,28 +8,35 @@
 
 #include "ElementSet.h"
 #include "ValueStore.h"
+#include "vorpa3.h"
 
 namespace vorpasim {
 
-// Type codes as AttributeType reports them.
+// Type codes as AttributeType reports them, named for the simulator.
 enum class IdentifierType : int {
-    SimpleSetRoot = 1,
-    SimpleSetSubset = 2,
-    CompoundSetRoot = 11,
-    CompoundSetSubset = 12,
-    SetRelation = 20,
-    IndexedSet = 21,
-    NumericParameter = 30,
-    ElementParameter = 31,
-    StringParameter = 32,
-    UnitParameter = 33,
-    Variable = 40,
-    Index = 60,
-    ElementVariable = 70,
+    SimpleSetRoot = VORPA_TYPE_SIMPLE_SET_ROOT,
+    SimpleSetSubset = VORPA_TYPE_SIMPLE_SET_SUBSET,
+    CompoundSetRoot = VORPA_TYPE_COMPOUND_SET_ROOT,
+    CompoundSetSubset = VORPA_TYPE_COMPOUND_SET_SUBSET,
+    SetRelation = VORPA_TYPE_SET_RELATION,
+    IndexedSet = VORPA_TYPE_SET_INDEXED,
+    NumericParameter = VORPA_TYPE_PARAMETER_NUMERICS,
+    ElementParameter = VORPA_TYPE_PARAMETER_ELEMENTS,
+    StringParameter = VORPA_TYPE_PARAMETER_STRINGS,
+    UnitParameter = VORPA_TYPE_PARAMETER_UNITS,
+    Variable = VORPA_TYPE_VARIABLE,
+    Index = VORPA_TYPE_INDEX,
+    ElementVariable = VORPA_TYPE_ELEMENT_VARIABLE,
 };
 
 // Storage codes as AttributeStorage reports them.
-enum class Storage : int { Handle = 0, Double = 1, Int = 2, Binary = 3, String = 4 };
+enum class Storage : int {
+    Handle = VORPA_STORAGE_HANDLE,
+    Double = VORPA_STORAGE_DOUBLE,
+    Int = VORPA_STORAGE_INT,
+    Binary = VORPA_STORAGE_BINARY,
+    String = VORPA_STORAGE_STRING
+};
 
 // How an identifier's values travel in a value record.
 enum class ValueKind { None, Number, Element, String };
