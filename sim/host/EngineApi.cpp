@@ -31,13 +31,9 @@ void EngineApi::check(int result, const std::string& what) const {
 }
 
 std::wstring fetchText(const std::function<int(VorpaStringW*)>& call) {
-    std::vector<wchar_t> buffer(256);
-    for (;;) {
-        VorpaStringW record{static_cast<int>(buffer.size()), buffer.data()};
-        if (!call(&record)) return {};
-        if (record.Length <= static_cast<int>(buffer.size())) return buffer.data();
-        buffer.assign(static_cast<size_t>(record.Length), L'\0');
-    }
+    std::wstring text;
+    fetchText<VorpaStringW>(call, text);
+    return text;
 }
 
 }  // namespace vorpahost

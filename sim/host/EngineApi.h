@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "SharedLibrary.h"
 #include "vorpa3.h"
@@ -50,7 +51,27 @@ struct EngineApi {
     void check(int result, const std::string& what) const;
 };
 
-// Fetches a text through a string record, growing the buffer until the text fits.
+// Fetches a text through a string or value record (capacity in Length; the engine gives back
+// the full length + 1), growing the buffer to the reported size until the text fits. A text
+// that keeps growing is taken as it came after a few tries. False when `call` fails.
+template <class Record, class Call>
+bool fetchText(Call call, std::wstring& text, size_t capacity = 256) {
+    constexpr int kRetries = 4;
+    std::vector<wchar_t> buffer(capacity, L'\0');
+    for (int attempt = 0;; ++attempt) {
+        Record record{};
+        record.Length = static_cast<int>(buffer.size());
+        record.String = buffer.data();
+        if (!call(&record)) return false;
+        if (record.Length <= static_cast<int>(buffer.size()) || attempt == kRetries) {
+            text = buffer.data();
+            return true;
+        }
+        buffer.assign(static_cast<size_t>(record.Length), L'\0');
+    }
+}
+
+// A text through a string record; empty when the call fails.
 std::wstring fetchText(const std::function<int(VorpaStringW*)>& call);
 
 // An engine handle released when it goes out of scope.

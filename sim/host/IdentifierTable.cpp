@@ -215,12 +215,11 @@ class IdentifierReader {
     }
 
     std::wstring retrieveLongText(int handle, int* tuple, int length) {
-        std::vector<wchar_t> buffer(static_cast<size_t>(length));
-        VorpaValueW value{};
-        value.Length = length;
-        value.String = buffer.data();
-        check(m_Api.VorpaValueRetrieveW(handle, tuple, &value));
-        return buffer.data();
+        std::wstring text;
+        check(fetchText<VorpaValueW>(
+            [&](VorpaValueW* value) { return m_Api.VorpaValueRetrieveW(handle, tuple, value); },
+            text, static_cast<size_t>(length)));
+        return text;
     }
 
     const EngineApi& m_Api;

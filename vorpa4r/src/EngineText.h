@@ -10,10 +10,28 @@
 
 namespace Vorpa {
 
-// `request(record)` makes one engine call that writes a text into `record` under the string
-// convention (capacity in Length; the full length + 1 comes back in Length). The capacity
-// is set before every call, and when the engine reports a longer text than fitted, the
-// call is repeated with a buffer that fits. Returns false when the engine call fails.
+// An engine that reports a longer text each time must not hold a caller forever: after this
+// many larger buffers the text is taken as it came.
+constexpr int kTextRetries = 4;
+
+// After `request(record)` has written a text into `record` under the string convention
+// (capacity in Length; the full length + 1 comes back in Length), repeats the call with a
+// buffer of the reported size, taken from `larger`, while the text did not fit. `capacity`
+// follows the buffer in use. Returns false when an engine call fails.
+template <typename Record, typename Request>
+bool growUntilFits(Record& record, int& capacity, std::vector<wchar_t>& larger, Request request) {
+    for (int attempt = 0; record.Length > capacity && attempt < kTextRetries; ++attempt) {
+        capacity = record.Length;
+        larger.assign(static_cast<size_t>(capacity) + 1, L'\0');
+        record.Length = capacity;
+        record.String = larger.data();
+        if (!request(record)) return false;
+    }
+    return true;
+}
+
+// One engine call that fetches a whole text into `text`, starting with `buffer`. Returns false
+// when the engine call fails.
 template <typename Record, typename Request>
 bool fetchEngineText(Record& record, wchar_t* buffer, int capacity, Request request,
                      std::wstring& text) {
@@ -22,13 +40,7 @@ bool fetchEngineText(Record& record, wchar_t* buffer, int capacity, Request requ
     buffer[0] = L'\0';
     if (!request(record)) return false;
     std::vector<wchar_t> larger;
-    for (int attempt = 0; record.Length > capacity && attempt < 4; ++attempt) {
-        capacity = record.Length;
-        larger.assign(static_cast<size_t>(capacity) + 1, L'\0');
-        record.Length = capacity;
-        record.String = larger.data();
-        if (!request(record)) return false;
-    }
+    if (!growUntilFits(record, capacity, larger, request)) return false;
     const wchar_t* result = record.String;
     text.assign(result, wcsnlen(result, static_cast<size_t>(capacity)));
     record.String = buffer;

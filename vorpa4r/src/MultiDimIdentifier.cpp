@@ -92,14 +92,11 @@ void MultiDimIdentifier::setModeForNewElements(int mode) {
 
 void MultiDimIdentifier::completeText(int* tuple, VorpaValueW& value, int capacity,
                                       std::vector<wchar_t>& buffer) {
-    while (value.Length > capacity) {
-        capacity = value.Length;
-        buffer.assign(static_cast<size_t>(capacity) + 1, L'\0');
-        value.Length = capacity;
-        value.String = buffer.data();
-        if (!m_API->ValueRetrieveW(m_Handle, tuple, &value))
-            throw VorpaException("MultiDimIdentifier::completeText", m_API);
-    }
+    const auto retrieve = [&](VorpaValueW& record) {
+        return m_API->ValueRetrieveW(m_Handle, tuple, &record) != 0;
+    };
+    if (!growUntilFits(value, capacity, buffer, retrieve))
+        throw VorpaException("MultiDimIdentifier::completeText", m_API);
 }
 
 template <class Visit>
