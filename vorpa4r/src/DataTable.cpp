@@ -12,9 +12,9 @@ std::shared_ptr<IColumn> makeColumn(int id, const std::string& name, Vorpa::Valu
         case Vorpa::ValueType::String:
             return std::make_shared<Column<Rcpp::CharacterVector>>(id, name, role);
         case Vorpa::ValueType::Double:
-            return std::make_shared<Column<Rcpp::NumericVector>>(id, name, role);
+            return std::make_shared<NumberColumn<REALSXP>>(id, name, role);
         case Vorpa::ValueType::Int:
-            return std::make_shared<Column<Rcpp::IntegerVector>>(id, name, role);
+            return std::make_shared<NumberColumn<INTSXP>>(id, name, role);
     }
     throw std::runtime_error(message);
 }

@@ -71,26 +71,22 @@ void ColumnCommon<V>::prepare(Rcpp::DataFrame& dfObj, int pos) {
                                     std::to_string(m_Converted.size()) + " rows");
 }
 
-// ---- double ------------------------------------------------------------------------------
+// ---- numbers -----------------------------------------------------------------------------
 
-void Column<Rcpp::NumericVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    dfObj.push_back(m_Values.finish());
-    names.push_back(utf8Name(m_Name));
+template <>
+SEXP NumberColumn<REALSXP>::representable(Rcpp::NumericVector values) {
+    return values;
 }
 
-SEXP Column<Rcpp::NumericVector>::createSExpr() {
-    if (m_Values.size() == 0) return Rcpp::CharacterVector::create("");
-    return Rcpp::NumericVector::create(m_Values.at(0));
-}
-
-void Column<Rcpp::NumericVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
-    prepare(dfObj, pos);
+template <>
+void NumberColumn<REALSXP>::point(Rcpp::DataFrame&, int pos, Vorpa::Value& dest) {
     dest.pDouble = &m_Converted[pos];
 }
 
-// ---- integer -----------------------------------------------------------------------------
-
-SEXP Column<Rcpp::IntegerVector>::representable(Rcpp::IntegerVector values) {
+// The engine's ints include INT_MIN, which R's integers use for NA: values read that hold
+// it come back as doubles rather than as missing.
+template <>
+SEXP NumberColumn<INTSXP>::representable(Rcpp::IntegerVector values) {
     const int* begin = values.begin();
     const int* end = begin + values.size();
     // Elements read as NA where there is none; no element number is INT_MIN.
@@ -101,18 +97,8 @@ SEXP Column<Rcpp::IntegerVector>::representable(Rcpp::IntegerVector values) {
     return widened;
 }
 
-void Column<Rcpp::IntegerVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    dfObj.push_back(representable(m_Values.finish()));
-    names.push_back(utf8Name(m_Name));
-}
-
-SEXP Column<Rcpp::IntegerVector>::createSExpr() {
-    if (m_Values.size() == 0) return Rcpp::CharacterVector::create("");
-    return representable(Rcpp::IntegerVector::create(m_Values.at(0)));
-}
-
-void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
-    prepare(dfObj, pos);
+template <>
+void NumberColumn<INTSXP>::point(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
     const int& value = m_Converted[pos];
     // R's missing integer is INT_MIN, which the engine would take as a number; as a double
     // it is the number. Missing as an element value, it is no element: a cell without one.
@@ -120,6 +106,24 @@ void Column<Rcpp::IntegerVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorp
     if (missing && m_Role != ColumnRole::Elements)
         throw Vorpa::VorpaException("Missing value (NA)" + placeOf(columnDescription(dfObj), pos));
     dest.pInteger = missing ? nullptr : &value;
+}
+
+template <int RTYPE>
+void NumberColumn<RTYPE>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
+    dfObj.push_back(representable(m_Values.finish()));
+    names.push_back(utf8Name(this->m_Name));
+}
+
+template <int RTYPE>
+SEXP NumberColumn<RTYPE>::createSExpr() {
+    if (m_Values.size() == 0) return Rcpp::CharacterVector::create("");
+    return representable(Rcpp::Vector<RTYPE>::create(m_Values.at(0)));
+}
+
+template <int RTYPE>
+void NumberColumn<RTYPE>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
+    this->prepare(dfObj, pos);
+    point(dfObj, pos, dest);
 }
 
 // ---- character ---------------------------------------------------------------------------
@@ -180,5 +184,7 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
 template class ColumnCommon<Rcpp::NumericVector>;
 template class ColumnCommon<Rcpp::IntegerVector>;
 template class ColumnCommon<Rcpp::CharacterVector>;
+template class NumberColumn<REALSXP>;
+template class NumberColumn<INTSXP>;
 
 }  // namespace R

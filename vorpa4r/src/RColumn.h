@@ -26,7 +26,7 @@ class IColumn {
     virtual void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) = 0;
     // The number of values about to be added, when known: the R vector is sized once.
     virtual void reserve(R_xlen_t rows) = 0;
-    // Whether the values read needed a double vector (see Column<Rcpp::IntegerVector>).
+    // Whether the values read needed a double vector (see NumberColumn<INTSXP>).
     virtual bool widenedToDouble() const { return false; }
     // Writing: the data frame column to read, when it is not the column's own position.
     virtual void readFrom(int position) = 0;
@@ -64,30 +64,17 @@ class ColumnCommon : public IColumn {
     bool m_IsConverted = false;
 };
 
-template <>
-class Column<Rcpp::NumericVector> : public ColumnCommon<Rcpp::NumericVector> {
+// A column of numbers, doubles (REALSXP) or ints (INTSXP). The two differ only where R's
+// missing integer meets the engine's ints, which include INT_MIN: the hooks below.
+template <int RTYPE>
+class NumberColumn : public ColumnCommon<Rcpp::Vector<RTYPE>> {
   public:
-    Column(int id, std::string name, ColumnRole role) : ColumnCommon(id, std::move(name), role) {}
+    typedef typename Rcpp::traits::storage_type<RTYPE>::type Number;
 
-    void addValue(const Vorpa::Value& val) override { m_Values.push(*val.pDouble); }
-    void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
-    SEXP createSExpr() override;
-    void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
-    void reserve(R_xlen_t rows) override { m_Values.reserve(rows); }
+    NumberColumn(int id, std::string name, ColumnRole role)
+        : ColumnCommon<Rcpp::Vector<RTYPE>>(id, std::move(name), role) {}
 
-  private:
-    GrowingVector<REALSXP> m_Values;
-};
-
-template <>
-class Column<Rcpp::IntegerVector> : public ColumnCommon<Rcpp::IntegerVector> {
-  public:
-    Column(int id, std::string name, ColumnRole role) : ColumnCommon(id, std::move(name), role) {}
-
-    // A cell without an integer is an element value without an element: NA, both ways.
-    void addValue(const Vorpa::Value& val) override {
-        m_Values.push(val.pInteger ? *val.pInteger : NA_INTEGER);
-    }
+    void addValue(const Vorpa::Value& val) override { m_Values.push(numberOf(val)); }
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
@@ -95,13 +82,27 @@ class Column<Rcpp::IntegerVector> : public ColumnCommon<Rcpp::IntegerVector> {
     bool widenedToDouble() const override { return m_Widened; }
 
   private:
-    // The engine's ints include INT_MIN, which R's integers use for NA: values read that
-    // hold it come back as doubles rather than as missing.
-    SEXP representable(Rcpp::IntegerVector values);
+    // Reading: the number a cell holds.
+    static Number numberOf(const Vorpa::Value& val);
+    // Reading: the values read as R takes them, which may be another type of vector.
+    SEXP representable(Rcpp::Vector<RTYPE> values);
+    // Writing: points `dest` at row `pos` of the converted column, refusing what it cannot hold.
+    void point(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
 
-    GrowingVector<INTSXP> m_Values;
+    GrowingVector<RTYPE> m_Values;
     bool m_Widened = false;
 };
+
+template <>
+inline double NumberColumn<REALSXP>::numberOf(const Vorpa::Value& val) {
+    return *val.pDouble;
+}
+
+// A cell without an integer is an element value without an element: NA, both ways.
+template <>
+inline int NumberColumn<INTSXP>::numberOf(const Vorpa::Value& val) {
+    return val.pInteger ? *val.pInteger : NA_INTEGER;
+}
 
 template <>
 class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector> {
