@@ -85,9 +85,9 @@ test-r:
 # more calls and a random seed, which it prints; SEED=n repeats a run.
 STEPS ?= 50000
 model-r: build
-	R_LIBS=$(RLIB) LANG=C.UTF-8 LC_ALL=C.UTF-8 Rscript --vanilla tests/rpackage/lifecycle_model.R \
+	R_LIBS=$(RLIB) LANG=C.UTF-8 LC_ALL=C.UTF-8 Rscript --vanilla tests/vorpa4r/lifecycle_model.R \
 	  --engine $(ENGINE) --probe $(abspath $(BUILD))/libvorpa_live_handle_probe.so \
-	  --projects tests/rpackage/projects --steps $(STEPS) $(if $(SEED),--seed $(SEED))
+	  --projects tests/vorpa4r/projects --steps $(STEPS) $(if $(SEED),--seed $(SEED))
 
 check-r:
 	@rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check && cd $(BUILD)/check && \
@@ -101,7 +101,7 @@ demo: build
 
 # The data road through the host under valgrind: no error in the project's own code.
 valgrind: build
-	./tests/r4vorpa/e2e/valgrind-road.sh $(BUILD)
+	./tests/r4vorpa/engine/e2e/valgrind-road.sh $(BUILD)
 
 bench: build
 	./bench/run.sh $(BUILD)

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target (tests/fuzz/CMakeLists.txt) in a clang tree of its own, with
-# AddressSanitizer, UndefinedBehaviorSanitizer and coverage on all libraries, and runs each
-# target for SECONDS.
+# Builds every libFuzzer target (each a folder of its own that calls vorpa_add_fuzzer, see
+# Fuzzing.cmake) in a clang tree of its own, with AddressSanitizer, UndefinedBehaviorSanitizer
+# and coverage on all libraries, and runs each target for SECONDS, seeded from its folder's corpus/.
 # Usage: tests/fuzz/run.sh BUILD_DIR SECONDS      (make fuzz: 300 s each; make test: 20 s each)
 # New inputs found go to BUILD_DIR/fuzz-corpus/<target>, crashes to BUILD_DIR/fuzz-artifacts/.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build-fuzz}
 seconds=${2:-20}
 jobs=$(nproc)
@@ -23,13 +22,13 @@ build=$(cd "$build" && pwd)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-while read -r target; do
+while read -r target folder; do
   [ -n "$target" ] || continue
   corpus="$build/fuzz-corpus/$target"
   artifacts="$build/fuzz-artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
   seeds=()
-  [ -d "$here/corpus/$target" ] && seeds=("$here/corpus/$target")
+  [ -d "$folder/corpus" ] && seeds=("$folder/corpus")
   log="$build/$target.log"
   echo "== $target: ${seconds}s (log: $log)"
   if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -1,0 +1,281 @@
+// The engine with the R installed on this machine. Each test runs in a process of its own
+// (ctest runs them one by one); run together in one process they share one R, which the
+// engine starts only once, so no test relies on a fresh R.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "engine/HostLink.h"
+#include "engine/REngine.h"
+#include "support/FailureOf.h"
+#include "support/ScopedLocale.h"
+
+namespace {
+
+using enginetest::widen;
+using testsupport::failureOf;
+using testsupport::ScopedLocale;
+
+// The tests play a host that runs in the locale of its environment (a UTF-8 one, set by
+// ctest), as hosts do: the engine converts script texts in the host's locale.
+void useTheEnvironmentsLocale() { std::setlocale(LC_ALL, ""); }
+
+class RealR : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        useTheEnvironmentsLocale();
+        engine.initialize(widen(REAL_R_HOME).c_str());
+    }
+
+    // R's answer to a condition, read back through a failing expression: the engine has no
+    // way to return values, so a test asks R to stop with the value as its message.
+    std::string ask(const std::wstring& expression) {
+        const std::string failure =
+            failureOf([&] { engine.executeScript((L"stop(" + expression + L")").c_str()); });
+        const std::string prefix = "R_tryEval: Error: ";
+        const std::string suffix = "\nat line 1 of the script";
+        if (failure.compare(0, prefix.size(), prefix) != 0 ||
+            failure.size() < prefix.size() + suffix.size() ||
+            failure.compare(failure.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return "unexpected: " + failure;
+        return failure.substr(prefix.size(), failure.size() - prefix.size() - suffix.size());
+    }
+
+    r4vorpa::REngine engine;
+};
+
+TEST_F(RealR, EvaluatesEveryExpressionOfAScriptInTheGlobalEnvironment) {
+    engine.executeScript(L"a <- 1; b <- a + 1\nf <- function(x) x * 10\nd <- f(b)");
+    EXPECT_EQ(ask(L"paste(a, b, d)"), "1 2 20");
+    engine.executeScript(L"");  // empty text parses to no expression
+    engine.executeScript(L"# only a comment");
+    EXPECT_EQ(ask(L"exists('d', envir = globalenv())"), "TRUE");
+}
+
+TEST_F(RealR, AnErrorMidScriptKeepsEarlierEffectsAndSkipsTheRest) {
+    engine.executeScript(L"first <- 0; third <- 0");
+    EXPECT_EQ(
+        failureOf([&] { engine.executeScript(L"first <- 1; stop('broken model'); third <- 3"); }),
+        "R_tryEval: Error: broken model\nat line 1 of the script");
+    EXPECT_EQ(ask(L"paste(first, third)"), "1 0");
+}
+
+TEST_F(RealR, ParseFailuresEvaluateNothing) {
+    engine.executeScript(L"touched <- FALSE");
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"touched <- TRUE; f("); }),
+              "R_tryEval: PARSE_INCOMPLETE");
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"touched <- TRUE\n1 +* 2"); }),
+              "R_tryEval: PARSE_ERROR: 2:4: unexpected '*'");
+    EXPECT_EQ(ask(L"touched"), "FALSE");
+}
+
+TEST_F(RealR, AParserErrorRaisedAsAnRErrorDoesNotEndTheProcess) {
+    // R's parser reports an unknown escape through R's error mechanism, not a status.
+    const std::string failure = failureOf([&] { engine.executeScript(L"x <- \"\\q\""); });
+    EXPECT_EQ(failure.rfind("R_tryEval: Error: '\\q' is an unrecognized escape", 0), 0u) << failure;
+    engine.executeScript(L"y <- 2");
+    EXPECT_EQ(ask(L"y"), "2");
+}
+
+TEST_F(RealR, WideTextReachesRInTheLocaleEncoding) {
+    engine.executeScript(L"city <- 'M\u00fcnchen'");
+    EXPECT_EQ(ask(L"nchar(city)"), "7");
+}
+
+TEST_F(RealR, TextTheHostsLocaleCannotHoldReachesAnROfUtf8Locale) {
+    {
+        ScopedLocale hosts(LC_ALL, "C");
+        EXPECT_EQ(failureOf([&] { engine.executeScript(L"# caf\u00e9\ncity <- 'M\u00fcnchen'"); }),
+                  "(no failure)");
+    }
+    EXPECT_EQ(ask(L"nchar(city)"), "7");
+    EXPECT_EQ(ask(L"Encoding(city)"), "UTF-8");
+}
+
+TEST_F(RealR, ALaterEngineUsesTheRunningRAndItsGlobalEnvironment) {
+    engine.executeScript(L"kept <- 42");
+    try {
+        engine.terminate();  // whether the package is installed does not matter here
+    } catch (const std::runtime_error&) {
+    }
+    r4vorpa::REngine second;
+    second.initialize(widen(REAL_R_HOME).c_str());  // would end the process if R started again
+    second.executeScript(L"kept <- kept + 1");
+    EXPECT_EQ(ask(L"kept"), "43");
+}
+
+TEST_F(RealR, QuitStopsTheScriptButNotTheProcess) {
+    for (const wchar_t* script : {L"left <- 1; q(save = 'no'); left <- 2", L"quit(status = 3)"}) {
+        const std::string failure = failureOf([&] { engine.executeScript(script); });
+        EXPECT_NE(failure.find("R cannot quit inside the host"), std::string::npos) << failure;
+    }
+    EXPECT_EQ(ask(L"left"), "1");
+}
+
+TEST_F(RealR, InfiniteRecursionIsAnRErrorNotACrash) {
+    const std::string failure =
+        failureOf([&] { engine.executeScript(L"f <- function(n) f(n + 1); f(1)"); });
+    EXPECT_EQ(failure.rfind("R_tryEval: Error", 0), 0u) << failure;
+}
+
+TEST_F(RealR, ScriptsRunFromAnotherThreadOfTheHost) {
+    std::string failure;
+    std::thread worker([&] {
+        failure = failureOf([&] {
+            engine.executeScript(L"g <- function(n) if (n > 0) g(n - 1) else 'deep'; r <- g(500)");
+        });
+    });
+    worker.join();
+    EXPECT_EQ(failure, "(no failure)");
+    EXPECT_EQ(ask(L"r"), "deep");
+}
+
+TEST(RealRStart, StartsOnAThreadOtherThanTheInitialOneAndServesBoth) {
+    r4vorpa::REngine engine;
+    std::string failure;
+    std::thread starter([&] {
+        failure = failureOf([&] {
+            engine.initialize(widen(REAL_R_HOME).c_str());
+            engine.executeScript(L"g <- function(n) if (n > 0) g(n - 1) else n; g(500)");
+        });
+    });
+    starter.join();
+    ASSERT_EQ(failure, "(no failure)");
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"g(500)"); }), "(no failure)");
+}
+
+TEST(RealRStart, TheHostKeepsItsSignalHandlersThroughStartScriptsAndOverflows) {
+    const int signals[] = {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGPIPE, SIGUSR1, SIGUSR2};
+    struct sigaction before[std::size(signals)]{};
+    for (std::size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], nullptr, &before[i]);
+    stack_t altStackBefore{};
+    sigaltstack(nullptr, &altStackBefore);
+    const auto expectUnchanged = [&](const char* when) {
+        for (std::size_t i = 0; i < std::size(signals); ++i) {
+            struct sigaction after {};
+            sigaction(signals[i], nullptr, &after);
+            EXPECT_EQ(after.sa_handler, before[i].sa_handler) << signals[i] << " " << when;
+        }
+        stack_t altStack{};
+        sigaltstack(nullptr, &altStack);
+        EXPECT_EQ(altStack.ss_sp, altStackBefore.ss_sp) << when;
+        EXPECT_EQ(altStack.ss_flags, altStackBefore.ss_flags) << when;
+    };
+    r4vorpa::REngine engine;
+    engine.initialize(widen(REAL_R_HOME).c_str());
+    expectUnchanged("after the start");
+    const std::string failure = failureOf([&] {
+        engine.executeScript(L"x <- list(); for (i in 1:300000) x <- list(x); y <- unlist(x)");
+    });
+    EXPECT_EQ(failure, "R_tryEval: Error: segfault from C stack overflow\nat line 1 of the script");
+    expectUnchanged("after an overflow");
+    EXPECT_EQ(failureOf([&] {
+                  engine.executeScript(L"f <- function(n) f(n + 1); f(1)");
+              }).rfind("R_tryEval: Error", 0),
+              0u);
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"z <- 3"); }), "(no failure)");
+}
+
+TEST_F(RealR, TheHostKeepsItsDirectoryAndLocaleAndRKeepsItsOwn) {
+    const std::string directory = std::filesystem::current_path();
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    engine.executeScript(L"setwd(tempdir()); invisible(Sys.setlocale('LC_CTYPE', 'C'))");
+    EXPECT_EQ(std::string(std::filesystem::current_path()), directory);
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
+    EXPECT_EQ(ask(L"getwd() == normalizePath(tempdir())"), "TRUE");
+    EXPECT_EQ(ask(L"Sys.getlocale('LC_CTYPE')"), "C");
+}
+
+// The host side of the engine, as a test sees it: an interrupt it can make pending, and the
+// lines that reach its message window.
+class StubHost : public r4vorpa::HostLink {
+  public:
+    bool interruptPending() noexcept override { return pending; }
+    bool installInterruptCallback(int (*onInterrupt)(int)) noexcept override {
+        callback = onInterrupt;
+        return true;
+    }
+    bool passMessage(int stream, const std::wstring& line) noexcept override {
+        lines.emplace_back(stream, line);
+        return true;
+    }
+
+    std::atomic<bool> pending{false};
+    std::atomic<int (*)(int)> callback{nullptr};
+    std::vector<std::pair<int, std::wstring>> lines;
+};
+
+class RealRWithHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        useTheEnvironmentsLocale();
+        engine.initialize(widen(REAL_R_HOME).c_str());
+    }
+
+    // Runs the script while another thread plays the host's interrupt after a moment.
+    std::string interruptedRun(const wchar_t* script, const std::function<void()>& interrupt) {
+        std::thread modeller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            interrupt();
+        });
+        const std::string failure = failureOf([&] { engine.executeScript(script); });
+        modeller.join();
+        host.pending = false;
+        return failure;
+    }
+
+    StubHost host;
+    r4vorpa::REngine engine{&host};
+};
+
+TEST_F(RealRWithHost, TheHostsInterruptStopsARunawayScriptAndRStaysUsable) {
+    EXPECT_EQ(interruptedRun(L"repeat {}", [&] { host.pending = true; }),
+              "R_tryEval: interrupted\nat line 1 of the script");
+    EXPECT_EQ(interruptedRun(L"x <- 0\nwhile (TRUE) x <- sqrt(2)",
+                             [&] {
+                                 if (auto callback = host.callback.load()) callback(1);
+                             }),
+              "R_tryEval: interrupted\nat line 2 of the script");
+    EXPECT_EQ(host.callback.load(), nullptr);  // withdrawn when the call ends
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"y <- 1"); }), "(no failure)");
+}
+
+TEST_F(RealRWithHost, RsConsoleReachesTheHostLineByLine) {
+    host.lines.clear();
+    engine.executeScript(L"cat('first\\nsecond\\n'); print(1:3); message('note'); cat('tail')");
+    const std::vector<std::pair<int, std::wstring>> expected = {
+        {0, L"first"}, {0, L"second"}, {0, L"[1] 1 2 3"}, {1, L"note"}, {0, L"tail"}};
+    EXPECT_EQ(host.lines, expected);
+    // An error nobody handles is raised, not printed as well.
+    host.lines.clear();
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"stop('once')"); }),
+              "R_tryEval: Error: once\nat line 1 of the script");
+    EXPECT_TRUE(host.lines.empty());
+    // try() prints as it always does.
+    engine.executeScript(L"try(stop('shown'))");
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_EQ(host.lines[0].second, L"Error in try(stop(\"shown\")) : shown");
+}
+
+TEST_F(RealR, WarningsAndMessagesReachTheConsoleAtOnce) {
+    testing::internal::CaptureStderr();
+    engine.executeScript(L"warning('stock below minimum'); message('solved')");
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("stock below minimum"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("solved"), std::string::npos) << shown;
+}
+
+}  // namespace
