@@ -20,8 +20,6 @@ class ColumnBase {
     virtual std::shared_ptr<IValueConvertor> getConvertor() = 0;
     // True for the labels of a set, index positions and element values alike.
     virtual bool holdsLabels() const = 0;
-    virtual void push(const VorpaValueW& vorpaValue) = 0;
-    virtual void push(std::wstring& s) = 0;
 };
 
 template <typename T>
@@ -39,10 +37,6 @@ class Column : public ColumnBase {
     ValueType getType() override { return m_Type; }
     std::shared_ptr<IValueConvertor> getConvertor() override { return m_Convertor; }
     bool holdsLabels() const override { return m_HoldsLabels; }
-    void push(const VorpaValueW& vorpaValue) override;
-    void push(std::wstring& s) override;
-
-    std::vector<T> values;
 
   private:
     std::wstring m_Name;
@@ -50,31 +44,6 @@ class Column : public ColumnBase {
     std::shared_ptr<IValueConvertor> m_Convertor;
     bool m_HoldsLabels;
 };
-
-template <>
-inline void Column<int>::push(const VorpaValueW& v) {
-    values.push_back(v.Int);
-}
-template <>
-inline void Column<double>::push(const VorpaValueW& v) {
-    values.push_back(v.Double);
-}
-template <>
-inline void Column<std::wstring>::push(const VorpaValueW& v) {
-    values.emplace_back(v.String);
-}
-template <>
-inline void Column<int>::push(std::wstring& s) {
-    values.push_back(std::stoi(s));
-}
-template <>
-inline void Column<double>::push(std::wstring& s) {
-    values.push_back(std::stof(s));
-}
-template <>
-inline void Column<std::wstring>::push(std::wstring& s) {
-    values.push_back(s);
-}
 
 class ColumnFactory {
   public:

@@ -11,6 +11,7 @@
 #include "EngineTypes.h"
 #include "SetIdentifier.h"
 #include "Value.h"
+#include "ValueRecord.h"
 
 namespace Vorpa {
 
@@ -29,7 +30,8 @@ class IValueConvertor {
     virtual void assignVorpaValue(const Value& src, VorpaValueW& dest) = 0;
 };
 
-// Plain values; index positions never use it.
+// Plain values; index positions never use it. A cell of numbers points at the number in
+// the record, and a record takes the number the cell points at.
 template <typename T>
 class StandardConvertor : public IValueConvertor {
   public:
@@ -37,26 +39,14 @@ class StandardConvertor : public IValueConvertor {
     void assignVorpaIndex(const Value&, std::vector<int>&) override {
         throw std::runtime_error("3should not reach");
     }
-    void assignValue(const VorpaValueW& vorpaValue, Value& dest) override;
-    void assignVorpaValue(const Value& src, VorpaValueW& dest) override;
+    void assignValue(const VorpaValueW& vorpaValue, Value& dest) override {
+        dest.*NumberCell<T>::Pointer = &RecordField<T>::of(vorpaValue);
+    }
+    void assignVorpaValue(const Value& src, VorpaValueW& dest) override {
+        RecordField<T>::put(dest, *(src.*NumberCell<T>::Pointer));
+    }
 };
 
-template <>
-inline void StandardConvertor<int>::assignValue(const VorpaValueW& vorpaValue, Value& dest) {
-    dest.pInteger = &vorpaValue.Int;
-}
-template <>
-inline void StandardConvertor<int>::assignVorpaValue(const Value& src, VorpaValueW& dest) {
-    dest.Int = *src.pInteger;
-}
-template <>
-inline void StandardConvertor<double>::assignValue(const VorpaValueW& vorpaValue, Value& dest) {
-    dest.pDouble = &vorpaValue.Double;
-}
-template <>
-inline void StandardConvertor<double>::assignVorpaValue(const Value& src, VorpaValueW& dest) {
-    dest.Double = *src.pDouble;
-}
 template <>
 inline void StandardConvertor<std::wstring>::assignValue(const VorpaValueW& vorpaValue,
                                                          Value& dest) {
@@ -66,9 +56,7 @@ inline void StandardConvertor<std::wstring>::assignValue(const VorpaValueW& vorp
 }
 template <>
 inline void StandardConvertor<std::wstring>::assignVorpaValue(const Value& src, VorpaValueW& dest) {
-    // The engine only reads an assigned text; the record's type is shared with results.
-    dest.String = const_cast<wchar_t*>(src.String);
-    dest.Length = static_cast<int>(std::wcslen(src.String));
+    RecordField<const wchar_t*>::put(dest, src.String);
 }
 
 // Elements of a set: labels (T = std::wstring) or integers (T = int).

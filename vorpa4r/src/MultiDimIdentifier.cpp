@@ -1,26 +1,15 @@
 #include "MultiDimIdentifier.h"
 
-#include <algorithm>
-#include <cwchar>
-#include <new>
 #include <stdexcept>
 
 #include "ColumnNames.h"
-#include "EngineText.h"
 #include "TextConversion.h"
-#include "TupleOrder.h"
 #include "VorpaException.h"
 
 namespace Vorpa {
 
 namespace {
-const int StoreCapacity = 256;
 const int TransferCapacity = 300;
-// Values per call of the engine's array functions.
-const int NumberBatch = 8192;
-const int TextBatch = 1024;
-// A count of stored values that the engine did not report.
-const int UnknownCount = -1;
 
 std::unique_ptr<ColumnBase> setColumn(const std::shared_ptr<SetIdentifier>& set,
                                       const char* unknownType) {
@@ -43,6 +32,7 @@ MultiDimIdentifier::MultiDimIdentifier(std::wstring identifierName, std::wstring
                      handle),
       m_Domain(std::move(domain)),
       m_StorageType(storageType),
+      m_EngineValues(m_API, m_Handle, m_Domain.size(), storageType),
       m_Range(std::move(range)) {
     setupColumns();
 }
@@ -50,16 +40,16 @@ MultiDimIdentifier::MultiDimIdentifier(std::wstring identifierName, std::wstring
 void MultiDimIdentifier::setupColumns() {
     for (auto& set : m_Domain) m_Columns.push_back(setColumn(set, "unknown set type"));
     switch (m_StorageType) {
-        case STRING:
+        case StorageType::String:
             m_Value = ColumnFactory::getStringColumn(m_IdentifierName);
             return;
-        case INTEGER:
+        case StorageType::Integer:
             m_Value = ColumnFactory::getIntegerColumn(m_IdentifierName);
             return;
-        case DOUBLE:
+        case StorageType::Double:
             m_Value = ColumnFactory::getDoubleColumn(m_IdentifierName);
             return;
-        case ELEMENT:
+        case StorageType::Element:
             if (!m_Range) throw std::runtime_error("unknown range set type");
             m_Value = setColumn(m_Range, "unknown range set type");
             return;
@@ -90,116 +80,20 @@ void MultiDimIdentifier::setModeForNewElements(int mode) {
     for (auto& set : m_Domain) set->setModeForUnknownElements(mode);
 }
 
-void MultiDimIdentifier::completeText(int* tuple, VorpaValueW& value, int capacity,
-                                      std::vector<wchar_t>& buffer) {
-    const auto retrieve = [&](VorpaValueW& record) {
-        return m_API->ValueRetrieveW(m_Handle, tuple, &record) != 0;
-    };
-    if (!growUntilFits(value, capacity, buffer, retrieve))
-        throw VorpaException("MultiDimIdentifier::completeText", m_API);
-}
-
-template <class Visit>
-void MultiDimIdentifier::forEachStoredValue(Visit visit, int stored) {
-    if (m_API->ReadsValueArrays()) {
-        forEachStoredValueInBatches(visit, stored);
-        return;
-    }
-    std::vector<wchar_t> buffer(StoreCapacity);
-    std::vector<wchar_t> longText;
-    std::vector<int> tuple(getDimension(), 0);
-    const bool textValues = m_StorageType == STRING;
-    VorpaValueW value;
-    for (;;) {
-        // The capacity goes in before every call: a number read into the record overwrites
-        // it, and a long text must not shorten the capacity for the texts after it.
-        value.Length = StoreCapacity;
-        value.String = buffer.data();
-        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
-        if (textValues && value.Length > StoreCapacity)
-            completeText(tuple.data(), value, StoreCapacity, longText);
-        visit(tuple.data(), value);
-    }
-}
-
-template <class Visit>
-void MultiDimIdentifier::forEachStoredValueInBatches(Visit visit, int stored) {
-    const size_t n = getDimension();
-    const bool textValues = m_StorageType == STRING;
-    // Texts need a buffer per record, so their batches are smaller; a few values get
-    // arrays of their size, not a full batch.
-    const int fullBatch = textValues ? TextBatch : NumberBatch;
-    const int batch = stored == UnknownCount ? fullBatch : std::min(fullBatch, stored + 1);
-    std::vector<wchar_t> buffers(textValues ? static_cast<size_t>(batch) * StoreCapacity : 0);
-    std::vector<wchar_t> longText;
-    std::vector<int> tuples(static_cast<size_t>(batch) * std::max<size_t>(n, 1), 0);
-    std::vector<VorpaValueW> values(static_cast<size_t>(batch));
-    for (;;) {
-        if (textValues)
-            for (int i = 0; i < batch; ++i) {
-                values[i].Length = StoreCapacity;
-                values[i].String = &buffers[static_cast<size_t>(i) * StoreCapacity];
-            }
-        int count = batch;
-        if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data()) || count <= 0)
-            break;
-        for (int i = 0; i < count && i < batch; ++i) {
-            int* tuple = &tuples[static_cast<size_t>(i) * n];
-            if (textValues && values[i].Length > StoreCapacity)
-                completeText(tuple, values[i], StoreCapacity, longText);
-            visit(tuple, values[i]);
-        }
-    }
-}
-
-template <class ValueAt>
-bool MultiDimIdentifier::assignAll(std::vector<int>& tuples, size_t count, ValueAt valueAt,
-                                   bool pastRefusals) {
-    const size_t n = getDimension();
-    bool allTaken = true;
-    const auto assignOneByOne = [&](size_t first, size_t end) {
-        for (size_t r = first; r < end; ++r) {
-            VorpaValueW value = valueAt(r);
-            if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
-                allTaken = false;
-                if (!pastRefusals) return;
-            }
-        }
-    };
-    if (!m_API->WritesValueArrays()) {
-        assignOneByOne(0, count);
-        return allTaken;
-    }
-    std::vector<VorpaValueW> values(std::min<size_t>(count, NumberBatch));
-    for (size_t first = 0; first < count; first += values.size()) {
-        const size_t size = std::min(values.size(), count - first);
-        for (size_t i = 0; i < size; ++i) values[i] = valueAt(first + i);
-        if (m_API->ValueAssignMultiW(m_Handle, static_cast<int>(size), &tuples[first * n],
-                                     values.data()))
-            continue;
-        if (!pastRefusals) return false;
-        // The engine stopped at a value it refused; the rest of the batch goes in singly.
-        assignOneByOne(first, first + size);
-    }
-    return allTaken;
-}
-
 void MultiDimIdentifier::storeTo(IReadTable& dt) {
     const size_t n = getDimension();
     if (n == 0) throw std::runtime_error("not yet for scalars");
     setupTableColumns(&dt);
-    if (!m_API->ValueResetHandle(m_Handle))
-        throw VorpaException("MultiDimIdentifier::storeTo", m_API);
+    if (!m_EngineValues.reset()) throw m_EngineValues.failure("MultiDimIdentifier::storeTo");
     // The number of stored values, where the engine reports it, sizes the table once.
-    int stored = 0;
-    if (!m_API->ValueCard(m_Handle, &stored)) stored = UnknownCount;
+    const int stored = m_EngineValues.count();
     if (stored > 0) dt.expectRows(static_cast<size_t>(stored));
 
     std::vector<Value> row(n + 1);
     std::vector<IValueConvertor*> convertors;
     for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
     IValueConvertor* valueConvertor = m_Value->getConvertor().get();
-    forEachStoredValue(
+    m_EngineValues.forEach(
         [&](const int* tuple, const VorpaValueW& value) {
             for (size_t i = 0; i < n; ++i) convertors[i]->assignIndex(tuple[i], row[i]);
             valueConvertor->assignValue(value, row[n]);
@@ -217,8 +111,8 @@ bool MultiDimIdentifier::storeScalarTo(IValue& scalarValue) {
     Value cell;
     const int ret = m_API->ValueRetrieveW(m_Handle, nullptr, &value);
     if (ret) {
-        if (m_StorageType == STRING && value.Length > TransferCapacity)
-            completeText(nullptr, value, TransferCapacity, longText);
+        if (m_StorageType == StorageType::String && value.Length > TransferCapacity)
+            m_EngineValues.completeText(nullptr, value, TransferCapacity, longText);
         m_Value->getConvertor()->assignValue(value, cell);
         scalarValue.setupValueType(m_Value->getType(), m_Value->holdsLabels());
         scalarValue.addValue(cell);
@@ -236,22 +130,40 @@ bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
     setupTableColumns(&wt);
     // Checked before the rows are counted: a data frame without columns has no rows to count.
     if (wt.size() != static_cast<int>(n) + 1) throw columnMismatch(wt.size());
-    const int itemsInColumn = wt.columnSize();
 
     // Every row is translated and converted before the identifier is touched, so that a
     // fault anywhere in the input leaves the identifier's values as they were.
+    TupleValues rows = translate(wt);
+    // A partial update keeps only the values of the tuples it writes: its cost follows the
+    // rows given, not the values stored.
+    TupleValues before = replaceAll ? TupleValues::takeAll(m_EngineValues)
+                                    : TupleValues::takeAt(m_EngineValues, rows);
+    if (replaceAll && !m_EngineValues.empty())
+        throw m_EngineValues.failure("MultiDimIdentifier::loadFrom::IdentifierEmpty");
+    if (!rows.assignTo(m_EngineValues)) {
+        // Taken before the restore, whose engine calls would replace the last error.
+        VorpaException failure =
+            m_EngineValues.failure("MultiDimIdentifier::loadFrom::assignVorpaValue");
+        before.restoreTo(m_EngineValues, replaceAll);
+        throw failure;
+    }
+    return true;
+}
+
+TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
+    const size_t n = getDimension();
+    const int itemsInColumn = wt.columnSize();
     const size_t rows = itemsInColumn > 0 ? static_cast<size_t>(itemsInColumn) : 0;
-    std::vector<int> tuples;
-    tuples.reserve(rows * n);
-    std::vector<CompactValue> values;
-    values.reserve(rows);
+    TupleValues translated(m_EngineValues);
+    translated.reserve(rows);
+    std::vector<int>& tuples = translated.tuples();
     std::vector<Value> row(wt.size());
     std::vector<IValueConvertor*> convertors;
     for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
     convertors.push_back(m_Value->getConvertor().get());
     // Fills the tuple and the value record from `row`; `column` tells where it stopped.
     size_t column = 0;
-    auto translate = [&](std::vector<int>& tuple, VorpaValueW& value) {
+    auto convertRow = [&](std::vector<int>& tuple, VorpaValueW& value) {
         for (column = 0; column < n; ++column)
             convertors[column]->assignVorpaIndex(row[column], tuple);
         value.Length = TransferCapacity;
@@ -262,7 +174,7 @@ bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
         wt.getRow(static_cast<int>(r), row);
         VorpaValueW value;
         try {
-            translate(tuples, value);
+            convertRow(tuples, value);
         } catch (const UnknownLabelException& unknown) {
             // The first row is named, and how many more there are: the caller fixes them
             // all at once rather than one per call.
@@ -274,7 +186,7 @@ bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
                 VorpaValueW ignored;
                 try {
                     wt.getRow(static_cast<int>(later), row);
-                    translate(scratch, ignored);
+                    convertRow(scratch, ignored);
                 } catch (const UnknownLabelException&) {
                     ++unknownRows;
                 } catch (const std::exception&) {
@@ -289,109 +201,10 @@ bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
                 " labels that their sets lack");
         }
         if (m_BinaryValues) checkBinary(value.Int, r);
-        values.push_back(pack(value));
+        translated.add(value);
     }
-
-    const std::vector<uint32_t> order = ascendingTupleOrder(tuples, n, rows);
-    if (!order.empty()) {
-        applyOrder(tuples, n, order);
-        applyOrder(values, 1, order);
-    }
-
-    // A partial update keeps only the values of the tuples it writes: its cost follows the
-    // rows given, not the values stored.
-    Snapshot before = replaceAll ? takeSnapshot() : takeSnapshotOf(tuples, rows);
-    if (replaceAll && !m_API->IdentifierEmpty(m_Handle))
-        throw VorpaException("MultiDimIdentifier::loadFrom::IdentifierEmpty", m_API);
-    if (!assignAll(
-            tuples, rows, [&](size_t r) { return unpack(values[r]); }, false)) {
-        // Taken before the restore, whose engine calls would replace the last error.
-        VorpaException failure("MultiDimIdentifier::loadFrom::assignVorpaValue", m_API);
-        restore(before, replaceAll);
-        throw failure;
-    }
-    return true;
-}
-
-MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshot() {
-    Snapshot snapshot;
-    int stored = 0;
-    if (!m_API->ValueCard(m_Handle, &stored)) stored = UnknownCount;
-    if (stored == 0) return snapshot;
-    if (!m_API->ValueResetHandle(m_Handle))
-        throw VorpaException("MultiDimIdentifier::takeSnapshot", m_API);
-
-    const size_t n = getDimension();
-    const bool textValues = m_StorageType == STRING;
-    if (stored > 0) {
-        snapshot.tuples.reserve(static_cast<size_t>(stored) * n);
-        if (textValues)
-            snapshot.texts.reserve(static_cast<size_t>(stored));
-        else
-            snapshot.values.reserve(static_cast<size_t>(stored));
-    }
-    forEachStoredValue(
-        [&](const int* tuple, const VorpaValueW& value) {
-            snapshot.tuples.insert(snapshot.tuples.end(), tuple, tuple + n);
-            if (textValues)
-                snapshot.texts.push_back(
-                    snapshot.textCopies.add(value.String, std::wcslen(value.String)));
-            else
-                snapshot.values.push_back(pack(value));
-        },
-        stored);
-    return snapshot;
-}
-
-MultiDimIdentifier::Snapshot MultiDimIdentifier::takeSnapshotOf(std::vector<int>& tuples,
-                                                                size_t count) {
-    Snapshot snapshot;
-    const size_t n = getDimension();
-    const bool textValues = m_StorageType == STRING;
-    snapshot.tuples.assign(tuples.begin(), tuples.begin() + static_cast<std::ptrdiff_t>(count * n));
-    std::vector<wchar_t> buffer(StoreCapacity);
-    std::vector<wchar_t> longText;
-    for (size_t r = 0; r < count; ++r) {
-        VorpaValueW value;
-        value.Length = StoreCapacity;
-        value.String = buffer.data();
-        int* tuple = &snapshot.tuples[r * n];
-        if (!m_API->ValueRetrieveW(m_Handle, tuple, &value))
-            throw VorpaException("MultiDimIdentifier::takeSnapshotOf", m_API);
-        if (textValues) {
-            if (value.Length > StoreCapacity) completeText(tuple, value, StoreCapacity, longText);
-            snapshot.texts.push_back(
-                snapshot.textCopies.add(value.String, std::wcslen(value.String)));
-        } else {
-            snapshot.values.push_back(pack(value));
-        }
-    }
-    return snapshot;
-}
-
-void MultiDimIdentifier::restore(Snapshot& before, bool emptyFirst) noexcept {
-    // Best effort, past any value the engine refuses: the write has failed already, and
-    // that failure is what the caller hears of.
-    const bool textValues = m_StorageType == STRING;
-    const size_t count = textValues ? before.texts.size() : before.values.size();
-    if (emptyFirst) m_API->IdentifierEmpty(m_Handle);
-    try {
-        assignAll(
-            before.tuples, count,
-            [&](size_t r) {
-                VorpaValueW value;
-                if (textValues) {
-                    value.String = const_cast<wchar_t*>(before.texts[r]);
-                    value.Length = static_cast<int>(std::wcslen(before.texts[r]));
-                } else {
-                    value = unpack(before.values[r]);
-                }
-                return value;
-            },
-            true);
-    } catch (const std::bad_alloc&) {
-        // No memory left for a batch: the values already back stay.
-    }
+    translated.sortByTuple();
+    return translated;
 }
 
 VorpaException MultiDimIdentifier::columnMismatch(int columns) const {
@@ -417,37 +230,6 @@ void MultiDimIdentifier::checkBinary(int value, size_t row) const {
         throw VorpaException("Value " + std::to_string(value) + " at row " +
                              std::to_string(row + 1) + " does not fit binary identifier " +
                              toNarrowText(m_IdentifierName) + ", which takes 0 or 1");
-}
-
-MultiDimIdentifier::CompactValue MultiDimIdentifier::pack(const VorpaValueW& value) const {
-    CompactValue compact;
-    switch (m_StorageType) {
-        case STRING:
-            compact.String = value.String;
-            break;
-        case DOUBLE:
-            compact.Double = value.Double;
-            break;
-        default:
-            compact.Int = value.Int;
-    }
-    return compact;
-}
-
-VorpaValueW MultiDimIdentifier::unpack(CompactValue compact) const {
-    VorpaValueW value;
-    switch (m_StorageType) {
-        case STRING:
-            value.String = const_cast<wchar_t*>(compact.String);
-            value.Length = static_cast<int>(std::wcslen(compact.String));
-            break;
-        case DOUBLE:
-            value.Double = compact.Double;
-            break;
-        default:
-            value.Int = compact.Int;
-    }
-    return value;
 }
 
 bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {

@@ -8,9 +8,11 @@
 #include "BaseIdentifier.h"
 #include "Column.h"
 #include "DataTable.h"
+#include "EngineValues.h"
 #include "IValue.h"
 #include "SetIdentifier.h"
-#include "TextArena.h"
+#include "TupleValues.h"
+#include "ValueRecord.h"
 #include "VorpaException.h"
 
 namespace Vorpa {
@@ -19,8 +21,6 @@ namespace Vorpa {
 // an R-side table (or, for a scalar, a single R value).
 class MultiDimIdentifier : public BaseIdentifier {
   public:
-    enum StorageType { STRING = 0, INTEGER = 1, DOUBLE = 2, ELEMENT = 3 };
-
     MultiDimIdentifier(std::wstring identifierName, std::wstring identifierPrefix,
                        std::shared_ptr<IVorpa> api, int handle,
                        std::vector<std::shared_ptr<SetIdentifier>> domain, StorageType storageType,
@@ -40,40 +40,10 @@ class MultiDimIdentifier : public BaseIdentifier {
     bool loadScalarFrom(IValue& scalarValue);
 
   private:
-    // A value held for a later engine call, in half the record's size: which member is
-    // meant follows from the storage type.
-    union CompactValue {
-        double Double;
-        int Int;
-        const wchar_t* String;
-    };
-    CompactValue pack(const VorpaValueW& value) const;
-    VorpaValueW unpack(CompactValue value) const;
-
-    // The values an identifier held before a write: the engine may still refuse a value that
-    // passed every check of ours, and the identifier must then get its old values back.
-    struct Snapshot {
-        std::vector<int> tuples;            // getDimension() entries per value
-        std::vector<CompactValue> values;   // numbers and elements
-        std::vector<const wchar_t*> texts;  // string values, in textCopies
-        TextArena textCopies;
-    };
     bool write(R::IWriteTable& wt, bool replaceAll);
-    Snapshot takeSnapshot();
-    // The values stored at the given tuples, the default where none is.
-    Snapshot takeSnapshotOf(std::vector<int>& tuples, size_t count);
-    // Calls visit(tuple, value) for every stored value in the engine's order, each text whole;
-    // `stored` is the number of values the engine reported, or -1.
-    template <class Visit>
-    void forEachStoredValue(Visit visit, int stored);
-    template <class Visit>
-    void forEachStoredValueInBatches(Visit visit, int stored);
-    // Assigns count values, tuple r at tuples[r * dimension] and value valueAt(r), in order,
-    // in batches where the engine takes arrays. False when the engine refused a value; it
-    // stops there unless pastRefusals.
-    template <class ValueAt>
-    bool assignAll(std::vector<int>& tuples, size_t count, ValueAt valueAt, bool pastRefusals);
-    void restore(Snapshot& before, bool emptyFirst) noexcept;
+    // The table's rows as tuples and values, in ascending tuple order; refuses the table,
+    // before the identifier is touched, when a row does not fit it.
+    TupleValues translate(R::IWriteTable& wt);
 
     void setupColumns();
     void checkBinary(int value, size_t row) const;
@@ -81,11 +51,10 @@ class MultiDimIdentifier : public BaseIdentifier {
     VorpaException columnMismatch(int columns) const;
     std::vector<std::wstring> columnNames() const;
     void setupTableColumns(IDataTable* dt);
-    // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
-    void completeText(int* tuple, VorpaValueW& value, int capacity, std::vector<wchar_t>& buffer);
 
     std::vector<std::shared_ptr<SetIdentifier>> m_Domain;
     StorageType m_StorageType;
+    EngineValues m_EngineValues;
     std::shared_ptr<SetIdentifier> m_Range;
     std::vector<std::unique_ptr<ColumnBase>> m_Columns;
     std::unique_ptr<ColumnBase> m_Value;

@@ -27,6 +27,18 @@ struct Value {
         : String(string), pDouble(d), pInteger(i) {}
 };
 
+// The pointer with which a cell holds a number of type T.
+template <typename T>
+struct NumberCell;
+template <>
+struct NumberCell<int> {
+    static constexpr const int* Value::*Pointer = &Value::pInteger;
+};
+template <>
+struct NumberCell<double> {
+    static constexpr const double* Value::*Pointer = &Value::pDouble;
+};
+
 }  // namespace Vorpa
 
 #endif

@@ -56,18 +56,18 @@ int VorpaSpace::getAttributeDimension(int identifierHandle) {
     return dimension;
 }
 
-MultiDimIdentifier::StorageType VorpaSpace::getStorageDataType(int identifierHandle) {
+StorageType VorpaSpace::getStorageDataType(int identifierHandle) {
     int storage = -1;
     if (!m_API->AttributeStorage(identifierHandle, &storage))
         throw VorpaException("VorpaSpace::getStorageDataType", m_API);
     switch (storage) {
         case STORAGE_DOUBLE:
-            return MultiDimIdentifier::DOUBLE;
+            return StorageType::Double;
         case STORAGE_INT:
         case STORAGE_BINARY:
-            return MultiDimIdentifier::INTEGER;
+            return StorageType::Integer;
         case STORAGE_STRING:
-            return MultiDimIdentifier::STRING;
+            return StorageType::String;
         default:
             throw std::runtime_error("Unsupported storage type");
     }
@@ -164,7 +164,7 @@ std::shared_ptr<MultiDimIdentifier> VorpaSpace::createMultiDimIdentifier(std::ws
     std::wstring identifierName, identifierPrefix;
     splitName(getAttributeName(idHandle.get()), identifierName, identifierPrefix);
 
-    MultiDimIdentifier::StorageType storageType;
+    StorageType storageType;
     std::shared_ptr<SetIdentifier> range;
     bool binary = false;
     switch (getAttributeType(idHandle.get())) {
@@ -177,13 +177,13 @@ std::shared_ptr<MultiDimIdentifier> VorpaSpace::createMultiDimIdentifier(std::ws
         }
         case PARAMETER_ELEMENTS:
         case ELEMENT_VARIABLE: {
-            storageType = MultiDimIdentifier::ELEMENT;
+            storageType = StorageType::Element;
             EngineHandle rangeHandle(m_API, getAttributeElementRange(idHandle.get()));
             range = getOrCreateSet(rangeHandle);
             break;
         }
         case PARAMETER_STRINGS:
-            storageType = MultiDimIdentifier::STRING;
+            storageType = StorageType::String;
             break;
         default:
             throw std::runtime_error(

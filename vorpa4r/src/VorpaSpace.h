@@ -59,7 +59,7 @@ class VorpaSpace {
     std::wstring getAttributeName(int identifierHandle);
     int getAttributeType(int identifierHandle);
     int getAttributeDimension(int identifierHandle);
-    MultiDimIdentifier::StorageType getStorageDataType(int identifierHandle);
+    StorageType getStorageDataType(int identifierHandle);
     int getAttributeElementRange(int identifierHandle);
     std::vector<int> getAttributeRootDomain(int identifierHandle);
     std::vector<int> getAttributeDeclarationDomain(int identifierHandle);

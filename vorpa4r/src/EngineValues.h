@@ -1,0 +1,162 @@
+// One identifier's values as the engine's calls reach them: read in the engine's order,
+// fetched at a tuple, assigned. Values move in batches where the engine takes arrays and one
+// call per value where it does not.
+#ifndef VORPA4R_ENGINEVALUES_H
+#define VORPA4R_ENGINEVALUES_H
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineTypes.h"
+#include "IVorpa.h"
+#include "ValueRecord.h"
+#include "VorpaException.h"
+
+namespace Vorpa {
+
+class EngineValues {
+  public:
+    // The characters a text value is first fetched with.
+    static constexpr int StoreCapacity = 256;
+    // A count of stored values that the engine did not report.
+    static constexpr int UnknownCount = -1;
+
+    // Values at tuples of `dimension` element numbers, stored as `storage` says.
+    EngineValues(std::shared_ptr<IVorpa> api, int handle, size_t dimension, StorageType storage)
+        : m_API(std::move(api)),
+          m_Handle(handle),
+          m_Dimension(dimension),
+          m_Storage(storage),
+          m_TextValues(storage == StorageType::String) {}
+
+    size_t dimension() const { return m_Dimension; }
+    StorageType storage() const { return m_Storage; }
+
+    // The number of stored values, or UnknownCount where the engine does not report it.
+    int count();
+    // Starts forEach at the first stored value; false when the engine refused.
+    bool reset() { return m_API->ValueResetHandle(m_Handle) != 0; }
+    // Removes every stored value; false when the engine refused.
+    bool empty() { return m_API->IdentifierEmpty(m_Handle) != 0; }
+    // The failure of the last engine call, `where` naming the caller.
+    VorpaException failure(std::string where) const {
+        return VorpaException(std::move(where), m_API);
+    }
+    // Calls visit(tuple, value) for every stored value in the engine's order, each text whole;
+    // `stored` is count(). The caller has reset the engine's handle.
+    template <class Visit>
+    void forEach(Visit visit, int stored);
+    // Fetches the value at `tuple`, a text whole: into `buffer` (StoreCapacity characters),
+    // or `longText` where it does not fit. False when the engine refused.
+    bool retrieve(int* tuple, VorpaValueW& value, std::vector<wchar_t>& buffer,
+                  std::vector<wchar_t>& longText);
+    // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
+    void completeText(int* tuple, VorpaValueW& value, int capacity, std::vector<wchar_t>& buffer);
+    // Assigns count values, tuple r at tuples[r * dimension] and value valueAt(r), in order.
+    // False when the engine refused a value; it stops there unless pastRefusals.
+    template <class ValueAt>
+    bool assignAll(std::vector<int>& tuples, size_t count, ValueAt valueAt, bool pastRefusals);
+
+  private:
+    // Values per call of the engine's array functions.
+    static constexpr int NumberBatch = 8192;
+    static constexpr int TextBatch = 1024;
+
+    template <class Visit>
+    void forEachInBatches(Visit visit, int stored);
+
+    std::shared_ptr<IVorpa> m_API;
+    int m_Handle;
+    size_t m_Dimension;
+    StorageType m_Storage;
+    bool m_TextValues;
+};
+
+template <class Visit>
+void EngineValues::forEach(Visit visit, int stored) {
+    if (m_API->ReadsValueArrays()) {
+        forEachInBatches(visit, stored);
+        return;
+    }
+    std::vector<wchar_t> buffer(StoreCapacity);
+    std::vector<wchar_t> longText;
+    std::vector<int> tuple(m_Dimension, 0);
+    VorpaValueW value;
+    for (;;) {
+        // The capacity goes in before every call: a number read into the record overwrites
+        // it, and a long text must not shorten the capacity for the texts after it.
+        value.Length = StoreCapacity;
+        value.String = buffer.data();
+        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
+        if (m_TextValues && value.Length > StoreCapacity)
+            completeText(tuple.data(), value, StoreCapacity, longText);
+        visit(tuple.data(), value);
+    }
+}
+
+template <class Visit>
+void EngineValues::forEachInBatches(Visit visit, int stored) {
+    const size_t n = m_Dimension;
+    // Texts need a buffer per record, so their batches are smaller; a few values get
+    // arrays of their size, not a full batch.
+    const int fullBatch = m_TextValues ? TextBatch : NumberBatch;
+    const int batch = stored == UnknownCount ? fullBatch : std::min(fullBatch, stored + 1);
+    std::vector<wchar_t> buffers(m_TextValues ? static_cast<size_t>(batch) * StoreCapacity : 0);
+    std::vector<wchar_t> longText;
+    std::vector<int> tuples(static_cast<size_t>(batch) * std::max<size_t>(n, 1), 0);
+    std::vector<VorpaValueW> values(static_cast<size_t>(batch));
+    for (;;) {
+        if (m_TextValues)
+            for (int i = 0; i < batch; ++i) {
+                values[i].Length = StoreCapacity;
+                values[i].String = &buffers[static_cast<size_t>(i) * StoreCapacity];
+            }
+        int count = batch;
+        if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data()) || count <= 0)
+            break;
+        for (int i = 0; i < count && i < batch; ++i) {
+            int* tuple = &tuples[static_cast<size_t>(i) * n];
+            if (m_TextValues && values[i].Length > StoreCapacity)
+                completeText(tuple, values[i], StoreCapacity, longText);
+            visit(tuple, values[i]);
+        }
+    }
+}
+
+template <class ValueAt>
+bool EngineValues::assignAll(std::vector<int>& tuples, size_t count, ValueAt valueAt,
+                             bool pastRefusals) {
+    const size_t n = m_Dimension;
+    bool allTaken = true;
+    const auto assignOneByOne = [&](size_t first, size_t end) {
+        for (size_t r = first; r < end; ++r) {
+            VorpaValueW value = valueAt(r);
+            if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
+                allTaken = false;
+                if (!pastRefusals) return;
+            }
+        }
+    };
+    if (!m_API->WritesValueArrays()) {
+        assignOneByOne(0, count);
+        return allTaken;
+    }
+    std::vector<VorpaValueW> values(std::min<size_t>(count, NumberBatch));
+    for (size_t first = 0; first < count; first += values.size()) {
+        const size_t size = std::min(values.size(), count - first);
+        for (size_t i = 0; i < size; ++i) values[i] = valueAt(first + i);
+        if (m_API->ValueAssignMultiW(m_Handle, static_cast<int>(size), &tuples[first * n],
+                                     values.data()))
+            continue;
+        if (!pastRefusals) return false;
+        // The engine stopped at a value it refused; the rest of the batch goes in singly.
+        assignOneByOne(first, first + size);
+    }
+    return allTaken;
+}
+
+}  // namespace Vorpa
+
+#endif

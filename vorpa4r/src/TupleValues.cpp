@@ -1,0 +1,77 @@
+#include "TupleValues.h"
+
+#include <cwchar>
+#include <new>
+
+#include "TupleOrder.h"
+
+namespace Vorpa {
+
+TupleValues TupleValues::takeAll(EngineValues& engine) {
+    TupleValues snapshot(engine);
+    const int stored = engine.count();
+    if (stored == 0) return snapshot;
+    if (!engine.reset()) throw engine.failure("MultiDimIdentifier::takeSnapshot");
+    if (stored > 0) snapshot.reserve(static_cast<size_t>(stored));
+    engine.forEach([&](const int* tuple, const VorpaValueW& value) { snapshot.keep(tuple, value); },
+                   stored);
+    return snapshot;
+}
+
+TupleValues TupleValues::takeAt(EngineValues& engine, const TupleValues& rows) {
+    TupleValues snapshot(engine);
+    const size_t n = snapshot.m_Dimension;
+    snapshot.m_Tuples = rows.m_Tuples;
+    snapshot.m_Values.reserve(rows.size());
+    std::vector<wchar_t> buffer(EngineValues::StoreCapacity);
+    std::vector<wchar_t> longText;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        VorpaValueW value;
+        if (!engine.retrieve(&snapshot.m_Tuples[r * n], value, buffer, longText))
+            throw engine.failure("MultiDimIdentifier::takeSnapshotOf");
+        snapshot.keepValue(value);
+    }
+    return snapshot;
+}
+
+void TupleValues::reserve(size_t rows) {
+    m_Tuples.reserve(rows * m_Dimension);
+    m_Values.reserve(rows);
+}
+
+void TupleValues::keep(const int* tuple, const VorpaValueW& value) {
+    m_Tuples.insert(m_Tuples.end(), tuple, tuple + m_Dimension);
+    keepValue(value);
+}
+
+void TupleValues::keepValue(const VorpaValueW& value) {
+    if (m_Storage == StorageType::String)
+        m_Values.push_back(
+            CompactValue::of(m_TextCopies.add(value.String, std::wcslen(value.String))));
+    else
+        add(value);
+}
+
+void TupleValues::sortByTuple() {
+    const std::vector<uint32_t> order = ascendingTupleOrder(m_Tuples, m_Dimension, size());
+    if (order.empty()) return;
+    applyOrder(m_Tuples, m_Dimension, order);
+    applyOrder(m_Values, 1, order);
+}
+
+bool TupleValues::assignTo(EngineValues& engine) {
+    return engine.assignAll(
+        m_Tuples, size(), [&](size_t r) { return unpack(m_Values[r]); }, false);
+}
+
+void TupleValues::restoreTo(EngineValues& engine, bool emptyFirst) noexcept {
+    if (emptyFirst) engine.empty();
+    try {
+        engine.assignAll(
+            m_Tuples, size(), [&](size_t r) { return unpack(m_Values[r]); }, true);
+    } catch (const std::bad_alloc&) {
+        // No memory left for a batch: the values already back stay.
+    }
+}
+
+}  // namespace Vorpa

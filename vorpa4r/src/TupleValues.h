@@ -1,0 +1,93 @@
+// Values at tuples of one identifier, held compactly until they go to the engine: the rows a
+// write assigns, and the snapshot of the values those rows replace, which a write that the
+// engine refuses part of puts back.
+#ifndef VORPA4R_TUPLEVALUES_H
+#define VORPA4R_TUPLEVALUES_H
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "EngineTypes.h"
+#include "EngineValues.h"
+#include "TextArena.h"
+#include "ValueRecord.h"
+
+namespace Vorpa {
+
+class TupleValues {
+  public:
+    // No values yet, for the identifier that `engine` reaches.
+    explicit TupleValues(const EngineValues& engine)
+        : m_Dimension(engine.dimension()), m_Storage(engine.storage()) {}
+
+    // Every value the identifier stores, in the engine's order.
+    static TupleValues takeAll(EngineValues& engine);
+    // The values stored at the tuples of `rows`, the default where none is.
+    static TupleValues takeAt(EngineValues& engine, const TupleValues& rows);
+
+    void reserve(size_t rows);
+    // A row is added as its tuple, appended to tuples(), then its value. A text value is not
+    // copied: it must stay where it is until the values have gone to the engine.
+    std::vector<int>& tuples() { return m_Tuples; }
+    void add(const VorpaValueW& value) { m_Values.push_back(pack(value)); }
+    size_t size() const { return m_Values.size(); }
+    // Puts the rows in ascending tuple order, as the engine stores them, so that it appends
+    // instead of searching for each value's place; rows with equal tuples keep their order.
+    void sortByTuple();
+
+    // Assigns the values in order; false, and no more assigned, when the engine refused one.
+    bool assignTo(EngineValues& engine);
+    // Assigns the values again after a write failed, into an emptied identifier if
+    // `emptyFirst`. Best effort, past any value the engine refuses: the write has failed
+    // already, and that failure is what the caller hears of.
+    void restoreTo(EngineValues& engine, bool emptyFirst) noexcept;
+
+  private:
+    // A value in half the record's size: which member of the record it came from follows
+    // from the storage type.
+    class CompactValue {
+      public:
+        template <typename T>
+        static CompactValue of(T value) {
+            static_assert(sizeof(T) <= sizeof(std::uint64_t), "a compact value holds 8 bytes");
+            CompactValue compact;
+            std::memcpy(&compact.m_Bytes, &value, sizeof value);
+            return compact;
+        }
+        template <typename T>
+        T as() const {
+            T value;
+            std::memcpy(&value, &m_Bytes, sizeof value);
+            return value;
+        }
+
+      private:
+        std::uint64_t m_Bytes = 0;
+    };
+
+    CompactValue pack(const VorpaValueW& value) const {
+        return withRecordField(m_Storage,
+                               [&](auto field) { return CompactValue::of(field.of(value)); });
+    }
+    VorpaValueW unpack(CompactValue compact) const {
+        return withRecordField(m_Storage, [&](auto field) {
+            VorpaValueW value;
+            field.put(value, compact.as<typename decltype(field)::Type>());
+            return value;
+        });
+    }
+    // Adds a row read from the engine, with a copy of its text: the engine's buffer is reused.
+    void keep(const int* tuple, const VorpaValueW& value);
+    void keepValue(const VorpaValueW& value);
+
+    size_t m_Dimension;
+    StorageType m_Storage;
+    std::vector<int> m_Tuples;  // m_Dimension entries per value
+    std::vector<CompactValue> m_Values;
+    TextArena m_TextCopies;
+};
+
+}  // namespace Vorpa
+
+#endif
