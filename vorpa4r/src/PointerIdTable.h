@@ -28,6 +28,10 @@ class PointerIdTable {
         }
     }
 
+    // Brings the slot where key would be into the cache ahead of its lookup: a large column
+    // of distinct strings otherwise waits for memory at every row.
+    void prefetch(const void* key) const { __builtin_prefetch(&m_Slots[slotOf(key)]); }
+
     void insert(const void* key, int id) {
         if (2 * (m_Count + 1) > m_Slots.size()) grow();
         place(key, id);

@@ -163,18 +163,45 @@ SEXP Column<Rcpp::CharacterVector>::createSExpr() {
     return result;
 }
 
+const std::wstring& Column<Rcpp::CharacterVector>::decodedText(Rcpp::DataFrame& dfObj, SEXP charsxp,
+                                                               int pos) {
+    // NA and unreadable text are refused with their column and row.
+    if (charsxp == NA_STRING || !decodes(charsxp, m_Scratch))
+        m_Scratch = textForWrite(charsxp, columnDescription(dfObj), pos);
+    return m_Scratch;
+}
+
 void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
     prepare(dfObj, pos);
+    // Rows are read in order, and each row's string lies somewhere else in R's heap: asking
+    // for a later row's string and table slot now lets memory deliver them while this row
+    // is converted, instead of stalling on two cache misses per row.
+    constexpr R_xlen_t Ahead = 12;
+    if (pos + Ahead < m_Converted.size()) {
+        SEXP later = STRING_ELT(m_Converted, pos + Ahead);
+        // The string's header and the start of its text; R's CHAR() would read the header.
+        __builtin_prefetch(later);
+        __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
+        m_TextIdByString.prefetch(later);
+    }
     SEXP charsxp = STRING_ELT(m_Converted, pos);
+    if (m_NearlyAllDistinct) {
+        // No repeats worth finding: each row's text is decoded and kept as it comes.
+        dest.String = m_Texts.add(decodedText(dfObj, charsxp, pos));
+        dest.TextId = -1;
+        dest.TextSource = nullptr;
+        return;
+    }
     int id = m_TextIdByString.find(charsxp);
     if (id == PointerIdTable::Missing) {
-        // Texts are decoded into one scratch buffer; NA and unreadable text are refused
-        // with their column and row.
-        if (charsxp == NA_STRING || !decodes(charsxp, m_Scratch))
-            m_Scratch = textForWrite(charsxp, columnDescription(dfObj), pos);
         id = static_cast<int>(m_TextChars.size());
-        m_TextChars.push_back(m_Texts.add(m_Scratch.data(), m_Scratch.size()));
+        m_TextChars.push_back(m_Texts.add(decodedText(dfObj, charsxp, pos)));
         m_TextIdByString.insert(charsxp, id);
+        // Judged once, on the first rows: a column of distinct texts (the values of a string
+        // identifier, the labels of a set as large as the rows) gains nothing from the
+        // table, whose lookups then cost a cache miss each.
+        if (pos + 1 == DistinctSample && m_TextChars.size() * 10 >= DistinctSample * 9)
+            m_NearlyAllDistinct = true;
     }
     dest.String = m_TextChars[static_cast<size_t>(id)];
     dest.TextId = id;

@@ -130,6 +130,10 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     std::vector<const wchar_t*> m_TextChars;  // by text id
     std::wstring m_Scratch;
     PointerIdTable m_TextIdByString;
+    static constexpr size_t DistinctSample = 4096;
+    bool m_NearlyAllDistinct = false;
+    // The text of a cell, decoded into m_Scratch.
+    const std::wstring& decodedText(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos);
 };
 
 }  // namespace R

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Vorpa {
@@ -33,6 +34,8 @@ class TextArena {
         m_Free -= length + 1;
         return copy;
     }
+
+    const wchar_t* add(const std::wstring& text) { return add(text.data(), text.size()); }
 
   private:
     static constexpr size_t BlockSize = 1 << 16;

@@ -1,6 +1,7 @@
 #include "TupleOrder.h"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace Vorpa {
@@ -17,6 +18,56 @@ bool inAscendingOrder(const std::vector<int>& tuples, size_t dimension, size_t r
                                          previous + dimension))
             return false;
     }
+    return true;
+}
+
+// Each position's element numbers span a range; when the ranges' widths in bits add up to
+// 64 or fewer, which they do for sets of any usual size, a tuple packs into one number in
+// the same order, and a radix sort reads the rows once per digit, in sequence, instead of
+// reaching into the tuples at every row of every pass. False when the tuples do not fit.
+bool sortAsPackedKeys(const std::vector<int>& tuples, size_t dimension, size_t rows,
+                      std::vector<uint32_t>& order) {
+    std::vector<int64_t> low(dimension, INT64_MAX);
+    std::vector<int64_t> high(dimension, INT64_MIN);
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t i = 0; i < dimension; ++i) {
+            const int64_t element = tuples[r * dimension + i];
+            low[i] = std::min(low[i], element);
+            high[i] = std::max(high[i], element);
+        }
+    std::vector<unsigned> width(dimension);
+    unsigned bits = 0;
+    for (size_t i = 0; i < dimension; ++i) {
+        width[i] = 64 - static_cast<unsigned>(
+                            __builtin_clzll(static_cast<uint64_t>(high[i] - low[i]) | 1));
+        bits += width[i];
+    }
+    if (bits > 64) return false;
+
+    struct Keyed {
+        uint64_t key;
+        uint32_t row;
+    };
+    std::vector<Keyed> items(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        uint64_t key = 0;
+        for (size_t i = 0; i < dimension; ++i)
+            key = (key << width[i]) | static_cast<uint64_t>(tuples[r * dimension + i] - low[i]);
+        items[r] = {key, static_cast<uint32_t>(r)};
+    }
+    constexpr unsigned DigitBits = 11;
+    constexpr size_t Buckets = size_t{1} << DigitBits;
+    std::vector<Keyed> next(rows);
+    std::vector<size_t> counts(Buckets + 1);
+    for (unsigned shift = 0; shift < bits; shift += DigitBits) {
+        const auto digit = [&](const Keyed& item) { return (item.key >> shift) & (Buckets - 1); };
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Keyed& item : items) ++counts[digit(item) + 1];
+        std::partial_sum(counts.begin(), counts.end(), counts.begin());
+        for (const Keyed& item : items) next[counts[digit(item)]++] = item;
+        items.swap(next);
+    }
+    for (size_t r = 0; r < rows; ++r) order[r] = items[r].row;
     return true;
 }
 
@@ -37,6 +88,7 @@ std::vector<uint32_t> ascendingTupleOrder(const std::vector<int>& tuples, size_t
         });
         return order;
     }
+    if (sortAsPackedKeys(tuples, dimension, rows, order)) return order;
     // A stable radix sort, 16 bits at a time from the last position's low half to the first
     // position's high half; a pass in which every row has the same digit is skipped.
     // Element numbers are positive, so their order is that of their unsigned values.

@@ -3,6 +3,7 @@
 #ifndef VORPA4R_TUPLEORDER_H
 #define VORPA4R_TUPLEORDER_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,11 +19,9 @@ std::vector<uint32_t> ascendingTupleOrder(const std::vector<int>& tuples, size_t
 // Rearranges `items`, `width` entries per row, into `order`.
 template <class T>
 void applyOrder(std::vector<T>& items, size_t width, const std::vector<uint32_t>& order) {
-    std::vector<T> arranged;
-    arranged.reserve(items.size());
-    for (uint32_t row : order)
-        arranged.insert(arranged.end(), items.begin() + static_cast<std::ptrdiff_t>(row * width),
-                        items.begin() + static_cast<std::ptrdiff_t>((row + 1) * width));
+    std::vector<T> arranged(items.size());
+    T* out = arranged.data();
+    for (uint32_t row : order) out = std::copy_n(items.data() + size_t{row} * width, width, out);
     items.swap(arranged);
 }
 

@@ -139,3 +139,42 @@ test_that("a warning turned into a jump leaves no mode and no handle behind", {
   expect_identical(GetData("lib::Rate"), data.frame(Cities = "Paris", Rate = 0.25))
   CloseProject()
 })
+
+test_that("long columns of distinct texts are checked at every row, like short ones", {
+  # More rows than a text column looks at before it stops looking for repeated texts.
+  n <- 6000
+  labels <- sprintf("c%05d", seq_len(n))
+  open_model(write_project(c(
+    sprintf('{ "name": "Codes", "kind": "set", "elements": [%s] }',
+            paste0('"', labels, '"', collapse = ", ")),
+    '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["Codes"] }',
+    '{ "name": "Pick", "kind": "parameter", "values": "element", "range": "Codes", "index": ["Codes"] }')))
+  notes <- data.frame(Codes = labels, Note = paste0("note ", rev(labels)))
+  SetData(notes, "Note", 0)
+  expect_identical(GetData("Note"), notes)
+  # Repeats after the first rows still come back as given.
+  picks <- data.frame(Codes = labels, Codes.1 = c(rev(labels)[1:4096], rep("c00007", n - 4096)))
+  SetData(picks, "Pick", 0)
+  expect_identical(GetData("Pick"), picks)
+
+  bad_utf8 <- notes
+  bad_utf8$Note[5001] <- "\xff"
+  Encoding(bad_utf8$Note) <- "UTF-8"
+  unknown_label <- notes
+  unknown_label$Codes[5500] <- "c99999"
+  unknown_value <- picks
+  unknown_value$Codes.1[4500] <- "nowhere"
+  # identifier, data, message (fixed text)
+  cases <- list(
+    list("Note", transform(notes, Note = replace(Note, 4500, NA)),
+         "Missing value (NA) in column 2 ('Note') at row 4500"),
+    list("Note", bad_utf8, "in column 2 ('Note') at row 5001 cannot be read"),
+    list("Note", unknown_label, "in column 1 ('Codes') at row 5500; 1 of 6000 rows have labels"),
+    list("Pick", unknown_value, "Couldn't find set element with label nowhere"))
+  for (case in cases) {
+    expect_error(SetData(case[[2]], case[[1]], 0), case[[3]], fixed = TRUE, label = case[[3]])
+    expect_identical(GetData("Note"), notes)
+    expect_identical(GetData("Pick"), picks)
+  }
+  CloseProject()
+})

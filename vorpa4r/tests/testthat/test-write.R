@@ -113,3 +113,35 @@ test_that("scalars are written from the first row of the first column", {
   expect_identical(GetData("Budget"), 8)
   CloseProject()
 })
+
+test_that("rows in any order reach the engine so that the last row of a tuple wins", {
+  open_model(write_project(c(
+    '{ "name": "A", "kind": "set" }', '{ "name": "B", "kind": "set" }',
+    '{ "name": "I", "kind": "set", "subsetOf": "Integers" }',
+    '{ "name": "J", "kind": "set", "subsetOf": "Integers" }',
+    '{ "name": "K", "kind": "set", "subsetOf": "Integers" }',
+    '{ "name": "Grid", "kind": "parameter", "index": ["A", "B"] }',
+    '{ "name": "Spread", "kind": "parameter", "index": ["I", "J", "K"] }')))
+  set.seed(3)
+  last_of_each_tuple <- function(df) {
+    keep <- !duplicated(df[, -ncol(df)], fromLast = TRUE)
+    sorted(df[keep, ])
+  }
+  # Enough rows for the sort of large writes; labels of a few hundred elements, and integers
+  # spread so widely that three positions do not fit in one 64-bit key.
+  n <- 80000
+  grid <- data.frame(A = sprintf("a%03d", sample(300, n, TRUE)),
+                     B = sprintf("b%03d", sample(300, n, TRUE)), Grid = seq_len(n) + 0.5)
+  wide <- function() sample(c(-1e9, 1e9, sample(-1e9:1e9, 400)), n, TRUE)
+  spread <- data.frame(I = wide(), J = wide(), K = wide(), Spread = seq_len(n) + 0.25)
+  spread <- rbind(spread, transform(spread[sample(n, 1000), ], Spread = -1))
+  for (case in list(list("Grid", grid), list("Spread", spread))) {
+    SetData(case[[2]], case[[1]], 1)
+    got <- sorted(GetData(case[[1]]))
+    want <- last_of_each_tuple(case[[2]])
+    names(want) <- names(got)
+    want[] <- Map(function(w, g) as(w, class(g)), want, got)
+    expect_identical(got, want, label = case[[1]])
+  }
+  CloseProject()
+})
