@@ -197,12 +197,12 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
         id = static_cast<int>(m_TextChars.size());
         m_TextChars.push_back(m_Texts.add(decodedText(dfObj, charsxp, pos)));
         m_TextIdByString.insert(charsxp, id);
-        // Judged once, on the first rows: a column of distinct texts (the values of a string
-        // identifier, the labels of a set as large as the rows) gains nothing from the
-        // table, whose lookups then cost a cache miss each.
-        if (pos + 1 == DistinctSample && m_TextChars.size() * 10 >= DistinctSample * 9)
-            m_NearlyAllDistinct = true;
     }
+    // Judged once, on the first rows: a column of distinct texts (the values of a string
+    // identifier, the labels of a set as large as the rows) gains nothing from the table,
+    // whose lookups then cost a cache miss each.
+    if (pos + 1 == DistinctSample && m_TextChars.size() * 10 >= DistinctSample * 9)
+        m_NearlyAllDistinct = true;
     dest.String = m_TextChars[static_cast<size_t>(id)];
     dest.TextId = id;
     dest.TextSource = this;
