@@ -37,6 +37,8 @@ void Identifier::setDomain(std::vector<Identifier*> domain) {
     m_Domain = std::move(domain);
     m_DomainSets.clear();
     for (Identifier* position : m_Domain) m_DomainSets.push_back(position->asElementSet());
+    m_Numbers.setDimension(dimension());
+    m_Texts.setDimension(dimension());
 }
 
 int Identifier::dimension() const {

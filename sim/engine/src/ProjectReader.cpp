@@ -16,6 +16,7 @@
 #include "EngineError.h"
 #include "ProjectFormat.h"
 #include "Text.h"
+#include "Tuple.h"
 
 namespace vorpasim {
 namespace {
@@ -355,23 +356,23 @@ class ProjectReader {
         return number;
     }
 
-    void storeValue(Identifier& identifier, std::string key, const Json& value) {
+    void storeValue(Identifier& identifier, const int* tuple, const Json& value) {
         switch (identifier.valueKind()) {
             case ValueKind::String: {
                 if (!value.is_string()) fault(describe(value) + L" is not a string");
                 std::wstring text = fromUtf8(value.get<std::string>());
                 const bool isDefault = text.empty();
-                identifier.texts().assign(std::move(key), std::move(text), isDefault);
+                identifier.texts().assign(tuple, std::move(text), isDefault);
                 break;
             }
             case ValueKind::Element: {
                 const int element = elementOf(*identifier.range()->set(), value);
-                identifier.numbers().assign(std::move(key), element, false);
+                identifier.numbers().assign(tuple, element, false);
                 break;
             }
             default: {
                 const double number = numberOf(identifier, value);
-                identifier.numbers().assign(std::move(key), number, number == 0.0);
+                identifier.numbers().assign(tuple, number, number == 0.0);
                 break;
             }
         }
@@ -386,7 +387,7 @@ class ProjectReader {
         const int dimension = identifier.dimension();
         if (dimension == 0) {
             try {
-                storeValue(identifier, {}, data);
+                storeValue(identifier, nullptr, data);
             } catch (const DeclarationFault& f) {
                 fault(L"data: " + f.message);
             }
@@ -394,7 +395,7 @@ class ProjectReader {
         }
         if (!data.is_array()) fault(L"\"data\" must be an array of rows");
         std::vector<int> tuple(dimension);
-        std::string previous;
+        std::vector<int> previous(dimension);
         for (size_t row = 0; row < data.size(); ++row) {
             try {
                 const Json& cells = data[row];
@@ -403,14 +404,14 @@ class ProjectReader {
                           L" labels and a value, found " + describe(cells));
                 for (int i = 0; i < dimension; ++i)
                     tuple[i] = elementOf(*identifier.domain()[i]->asElementSet(), cells[i]);
-                std::string key = TupleKey::pack(tuple.data(), dimension);
                 // Rows in ascending order cannot repeat one; a repeated row of a default value
                 // goes unnoticed, which changes nothing.
-                if (row > 0 && !(previous < key) &&
-                    (identifier.numbers().find(key) || identifier.texts().find(key)))
+                if (row > 0 && !tupleLess(previous.data(), tuple.data(), dimension) &&
+                    (identifier.numbers().find(tuple.data()) ||
+                     identifier.texts().find(tuple.data())))
                     fault(L"the same labels as an earlier row");
-                previous = key;
-                storeValue(identifier, std::move(key), cells[dimension]);
+                previous = tuple;
+                storeValue(identifier, tuple.data(), cells[dimension]);
             } catch (const DeclarationFault& f) {
                 fault(L"data row " + std::to_wstring(row + 1) + L": " + f.message);
             } catch (const EngineError& e) {

@@ -48,22 +48,20 @@ template <class T, class ToJson>
 void writeRows(std::ostream& out, const Identifier& identifier, const ValueStore<T>& store,
                ToJson toJson) {
     const int dimension = identifier.dimension();
-    std::vector<int> tuple(dimension);
     bool first = true;
-    for (const auto& [key, value] : store.entries()) {
+    store.forEach([&](const int* tuple, const T& value) {
         if (dimension == 0) {
             out << ", \"data\": " << toJson(value).dump();
             return;
         }
         out << (first ? ", \"data\": [\n      " : ",\n      ");
         first = false;
-        TupleKey::unpack(key, tuple.data());
         Json row = Json::array();
         for (int i = 0; i < dimension; ++i)
             row.push_back(labelJson(identifier.domainSet(i), tuple[i]));
         row.push_back(toJson(value));
         out << row.dump();
-    }
+    });
     if (!first) out << "\n    ]";
 }
 

@@ -1,5 +1,6 @@
 #include "ValueExchange.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "EngineError.h"
@@ -14,9 +15,10 @@ void requireValues(const Identifier& identifier) {
                           L"identifier " + inQuotes(identifier.name()) + L" holds no values");
 }
 
-std::string checkedKey(const Identifier& identifier, const int* tuple) {
+// The tuple itself once checked; null for a scalar.
+const int* checkedTuple(const Identifier& identifier, const int* tuple) {
     const int dimension = identifier.dimension();
-    if (dimension == 0) return {};
+    if (dimension == 0) return nullptr;
     if (tuple == nullptr)
         throw EngineError(ErrorCode::BadArgument, L"identifier " + inQuotes(identifier.name()) +
                                                       L" has " + std::to_wstring(dimension) +
@@ -30,7 +32,7 @@ std::string checkedKey(const Identifier& identifier, const int* tuple) {
                                   std::to_wstring(i + 1) + L" is not in set " +
                                   inQuotes(set.name()));
     }
-    return TupleKey::pack(tuple, dimension);
+    return tuple;
 }
 
 std::wstring textOf(const VorpaValueW& value) {
@@ -77,12 +79,12 @@ void putStored(const Identifier& identifier, const double* number, const std::ws
 
 void assignValue(Identifier& identifier, const int* tuple, const VorpaValueW& value) {
     requireValues(identifier);
-    std::string key = checkedKey(identifier, tuple);
+    tuple = checkedTuple(identifier, tuple);
     switch (identifier.valueKind()) {
         case ValueKind::String: {
             std::wstring text = textOf(value);
             const bool isDefault = text.empty();
-            identifier.texts().assign(std::move(key), std::move(text), isDefault);
+            identifier.texts().assign(tuple, std::move(text), isDefault);
             break;
         }
         case ValueKind::Element: {
@@ -92,12 +94,12 @@ void assignValue(Identifier& identifier, const int* tuple, const VorpaValueW& va
                                   L"identifier " + inQuotes(identifier.name()) + L": element " +
                                       std::to_wstring(value.Int) + L" is not in its range set " +
                                       inQuotes(range.name()));
-            identifier.numbers().assign(std::move(key), value.Int, value.Int == 0);
+            identifier.numbers().assign(tuple, value.Int, value.Int == 0);
             break;
         }
         default: {
             const double number = numberOf(identifier, value);
-            identifier.numbers().assign(std::move(key), number, number == 0.0);
+            identifier.numbers().assign(tuple, number, number == 0.0);
             break;
         }
     }
@@ -105,19 +107,19 @@ void assignValue(Identifier& identifier, const int* tuple, const VorpaValueW& va
 
 void retrieveValue(Identifier& identifier, const int* tuple, VorpaValueW& value) {
     requireValues(identifier);
-    const std::string key = checkedKey(identifier, tuple);
+    tuple = checkedTuple(identifier, tuple);
     if (identifier.valueKind() == ValueKind::String)
-        putStored(identifier, nullptr, identifier.texts().find(key), value);
+        putStored(identifier, nullptr, identifier.texts().find(tuple), value);
     else
-        putStored(identifier, identifier.numbers().find(key), nullptr, value);
+        putStored(identifier, identifier.numbers().find(tuple), nullptr, value);
 }
 
 bool nextValue(Identifier& identifier, IterationCursor& cursor, int* tuple, VorpaValueW& value) {
     requireValues(identifier);
-    const auto deliver = [&](const auto* entry, auto putter) {
-        if (entry == nullptr) return false;
-        if (tuple != nullptr) TupleKey::unpack(entry->first, tuple);
-        putter(entry->second);
+    const auto deliver = [&](const auto& entry, auto putter) {
+        if (!entry) return false;
+        if (tuple != nullptr) std::copy_n(entry.tuple, identifier.dimension(), tuple);
+        putter(*entry.value);
         return true;
     };
     if (identifier.valueKind() == ValueKind::String)

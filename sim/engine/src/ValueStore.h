@@ -4,161 +4,202 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <string>
+#include <numeric>
+#include <utility>
 #include <vector>
+
+#include "SortedBlocks.h"
+#include "Tuple.h"
 
 namespace vorpasim {
 
-// A tuple of element numbers packed big-endian, four bytes a position, so that byte order is
-// ascending tuple order and tuples of up to three positions stay in the string's own buffer.
-class TupleKey {
-  public:
-    static std::string pack(const int* tuple, int dimension) {
-        std::string key(static_cast<size_t>(dimension) * 4, '\0');
-        for (int i = 0; i < dimension; ++i) {
-            const auto element = static_cast<uint32_t>(tuple[i]);
-            key[4 * i] = static_cast<char>(element >> 24);
-            key[4 * i + 1] = static_cast<char>(element >> 16);
-            key[4 * i + 2] = static_cast<char>(element >> 8);
-            key[4 * i + 3] = static_cast<char>(element);
-        }
-        return key;
-    }
-    static void unpack(const std::string& key, int* tuple) {
-        for (size_t i = 0; i < key.size() / 4; ++i) {
-            const auto byte = [&](size_t k) {
-                return static_cast<uint32_t>(static_cast<unsigned char>(key[4 * i + k]));
-            };
-            tuple[i] = static_cast<int>(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
-        }
-    }
-};
-
 // T is double for every numeric and element-valued identifier, std::wstring for strings.
 //
-// Values live in a map in tuple order. Writes in ascending order go straight to its end;
-// writes out of order are collected and merged in one sorted pass before the next read,
-// so that a million values written in random order cost a sort instead of a million
-// cache-missing tree descents, and the map's nodes end up in memory in iteration order.
+// Writes in ascending order go straight to the end. Writes out of order are collected and
+// merged before the next read: a few by a search and an insertion each, many in one pass
+// over the store, so that a million values written in random order cost a sort instead of
+// a million insertions.
 template <class T>
 class ValueStore {
-    using Map = std::map<std::string, T>;
+    using Position = typename SortedBlocks<T>::Position;
 
   public:
-    // Where an iteration stands. The cached iterator is trusted only while the store has
-    // not changed since; otherwise the position is found again from the last key.
+    // A stored value and its tuple, valid until the store changes.
+    struct Entry {
+        const int* tuple = nullptr;
+        const T* value = nullptr;
+        explicit operator bool() const { return value != nullptr; }
+    };
+
+    // Where an iteration stands. The cached position is trusted only while the store has not
+    // changed since; otherwise the place is found again from the last tuple delivered.
     class Cursor {
       public:
-        void reset() { m_Started = false; }
+        void reset() { m_Started = m_Delivered = false; }
 
       private:
         friend class ValueStore;
         bool m_Started = false;
-        std::string m_LastKey;
+        bool m_Delivered = false;
         uint64_t m_Version = 0;
-        typename Map::const_iterator m_Next;
+        Position m_Next{0, 0};
+        std::vector<int> m_LastTuple;
     };
+
+    // Tuples have this many positions from now on; forgets every value.
+    void setDimension(int dimension) {
+        m_Entries = SortedBlocks<T>(dimension);
+        m_Pending = Pending();
+        ++m_Version;
+    }
+    int dimension() const { return m_Entries.dimension(); }
 
     size_t size() const {
         settle();
-        return m_Values.size();
-    }
-    void clear() {
-        m_Values.clear();
-        // A large batch should not keep its memory once merged.
-        std::vector<Pending>().swap(m_Pending);
-        ++m_Version;
+        return m_Entries.size();
     }
 
-    const T* find(const std::string& key) const {
+    // Frees the memory too: an emptied identifier may stay empty.
+    void clear() { setDimension(dimension()); }
+
+    const T* find(const int* tuple) const {
         settle();
-        auto it = m_Values.find(key);
-        return it == m_Values.end() ? nullptr : &it->second;
+        const Position at = m_Entries.lowerBound(tuple);
+        return m_Entries.holds(at, tuple) ? &m_Entries.value(at) : nullptr;
     }
 
-    // Stores value, or removes the entry when the value is the default.
-    void assign(std::string key, T value, bool isDefault) {
+    // Stores value at tuple (dimension() element numbers), or removes the entry when the
+    // value is the default.
+    void assign(const int* tuple, T value, bool isDefault) {
         ++m_Version;
-        if (m_Pending.empty()) {
-            if (!isDefault && (m_Values.empty() || m_Values.rbegin()->first < key)) {
-                m_Values.emplace_hint(m_Values.end(), std::move(key), std::move(value));
-                return;
-            }
-            if (isDefault && (m_Values.empty() || m_Values.rbegin()->first < key)) return;
+        if (m_Pending.count() == 0 &&
+            (m_Entries.size() == 0 || tupleLess(m_Entries.lastTuple(), tuple, dimension()))) {
+            if (!isDefault) m_Entries.append(tuple, std::move(value));
+            return;
         }
-        m_Pending.push_back({std::move(key), std::move(value), isDefault});
+        m_Pending.add(tuple, dimension(), std::move(value), isDefault);
     }
 
-    // The entry after the cursor's, or null at the end.
-    const typename Map::value_type* next(Cursor& cursor) const {
+    // The entry after the cursor's, or an empty entry at the end.
+    Entry next(Cursor& cursor) const {
         settle();
-        typename Map::const_iterator it;
-        if (!cursor.m_Started) {
-            it = m_Values.begin();
-        } else if (cursor.m_Version == m_Version) {
-            it = cursor.m_Next;
-        } else {
-            it = m_Values.upper_bound(cursor.m_LastKey);
+        Position at{0, 0};
+        if (cursor.m_Started && cursor.m_Version == m_Version) {
+            at = cursor.m_Next;
+        } else if (cursor.m_Started && cursor.m_Delivered) {
+            const int* last = cursor.m_LastTuple.data();
+            at = m_Entries.lowerBound(last);
+            if (m_Entries.holds(at, last)) at = m_Entries.after(at);
         }
         cursor.m_Started = true;
         cursor.m_Version = m_Version;
-        if (it == m_Values.end()) {
-            cursor.m_Next = it;
-            return nullptr;
-        }
-        cursor.m_LastKey = it->first;
-        cursor.m_Next = std::next(it);
-        return &*it;
+        cursor.m_Next = at;
+        if (m_Entries.atEnd(at)) return {};
+        const int* tuple = m_Entries.tuple(at);
+        cursor.m_LastTuple.assign(tuple, tuple + dimension());
+        cursor.m_Delivered = true;
+        cursor.m_Next = m_Entries.after(at);
+        return {tuple, &m_Entries.value(at)};
     }
 
-    const Map& entries() const {
+    // Calls visit(tuple, value) for every entry in ascending tuple order.
+    template <class Visit>
+    void forEach(Visit visit) const {
         settle();
-        return m_Values;
+        m_Entries.forEach(visit);
     }
 
   private:
-    struct Pending {
-        std::string key;
-        T value;
-        bool isDefault;
+    // Writes waiting to be merged: first in the order made, then, once settling, sorted.
+    class Pending {
+      public:
+        size_t count() const { return m_Order.empty() ? m_Values.size() : m_Order.size(); }
+        void add(const int* tuple, int dimension, T value, bool isDefault) {
+            m_Dimension = dimension;
+            m_Tuples.insert(m_Tuples.end(), tuple, tuple + dimension);
+            m_Values.push_back(std::move(value));
+            m_IsDefault.push_back(isDefault);
+        }
+
+        // From now on the writes are seen in ascending tuple order, and of several writes to
+        // one tuple only the last.
+        void sortLastPerTuple() {
+            struct Write {
+                uint64_t head;
+                size_t index;
+            };
+            std::vector<Write> writes(m_Values.size());
+            for (size_t i = 0; i < writes.size(); ++i)
+                writes[i] = {tupleHead(written(i), m_Dimension), i};
+            // Positions past the head are compared only where heads are equal.
+            const int tailLength = std::max(m_Dimension - kTupleHeadPositions, 0);
+            const auto tail = [&](const Write& write) {
+                return written(write.index) + kTupleHeadPositions;
+            };
+            const auto sameTuple = [&](const Write& a, const Write& b) {
+                return a.head == b.head &&
+                       (tailLength == 0 || tupleEqual(tail(a), tail(b), tailLength));
+            };
+            // Writes to one tuple stay in the order made.
+            std::sort(writes.begin(), writes.end(), [&](const Write& a, const Write& b) {
+                if (a.head != b.head) return a.head < b.head;
+                if (tailLength > 0 && !tupleEqual(tail(a), tail(b), tailLength))
+                    return tupleLess(tail(a), tail(b), tailLength);
+                return a.index < b.index;
+            });
+            m_Order.clear();
+            m_Order.reserve(writes.size());
+            for (size_t i = 0; i < writes.size(); ++i)
+                if (i + 1 == writes.size() || !sameTuple(writes[i], writes[i + 1]))
+                    m_Order.push_back(writes[i].index);
+        }
+        const int* tuple(size_t i) const { return written(m_Order[i]); }
+        bool isDefault(size_t i) const { return m_IsDefault[m_Order[i]] != 0; }
+        T take(size_t i) { return std::move(m_Values[m_Order[i]]); }
+
+      private:
+        const int* written(size_t write) const {
+            return m_Tuples.data() + write * static_cast<size_t>(m_Dimension);
+        }
+
+        int m_Dimension = 0;
+        std::vector<int> m_Tuples;
+        std::vector<T> m_Values;
+        std::vector<char> m_IsDefault;
+        std::vector<size_t> m_Order;
     };
 
     void settle() const {
-        if (m_Pending.empty()) return;
-        // Stable, so that of several writes to one tuple the last one wins.
-        std::stable_sort(m_Pending.begin(), m_Pending.end(),
-                         [](const Pending& a, const Pending& b) { return a.key < b.key; });
-        // Many writes: one walk along the map. Few: a descent for each.
-        const bool walk = m_Pending.size() * 32 >= m_Values.size();
-        auto position = m_Values.begin();
-        for (size_t i = 0; i < m_Pending.size(); ++i) {
-            if (i + 1 < m_Pending.size() && m_Pending[i + 1].key == m_Pending[i].key) continue;
-            Pending& write = m_Pending[i];
-            if (walk) {
-                while (position != m_Values.end() && position->first < write.key) ++position;
-            } else {
-                position = m_Values.lower_bound(write.key);
-            }
-            if (position != m_Values.end() && position->first == write.key) {
-                if (write.isDefault) {
-                    position = m_Values.erase(position);
-                } else {
-                    position->second = std::move(write.value);
-                    ++position;
-                }
-            } else if (!write.isDefault) {
-                // Inserted before `position`, which stays the next candidate.
-                m_Values.emplace_hint(position, std::move(write.key), std::move(write.value));
-            }
+        if (m_Pending.count() == 0) return;
+        m_Pending.sortLastPerTuple();
+        // Many writes: one pass over the store. Few: a search and an insertion each, which
+        // moves half a block on average.
+        if (m_Pending.count() * 64 >= m_Entries.size()) {
+            m_Entries.merge(m_Pending);
+        } else {
+            for (size_t i = 0; i < m_Pending.count(); ++i) applyOne(i);
         }
         // A large batch should not keep its memory once merged.
-        std::vector<Pending>().swap(m_Pending);
+        m_Pending = Pending();
         ++m_Version;
     }
 
-    mutable Map m_Values;
-    mutable std::vector<Pending> m_Pending;
+    void applyOne(size_t i) const {
+        const int* tuple = m_Pending.tuple(i);
+        const Position at = m_Entries.lowerBound(tuple);
+        if (m_Entries.holds(at, tuple)) {
+            if (m_Pending.isDefault(i))
+                m_Entries.erase(at);
+            else
+                m_Entries.value(at) = m_Pending.take(i);
+        } else if (!m_Pending.isDefault(i)) {
+            m_Entries.insert(at, tuple, m_Pending.take(i));
+        }
+    }
+
+    // Settling changes no value a caller can see, so reads that settle stay const.
+    mutable SortedBlocks<T> m_Entries;
+    mutable Pending m_Pending;
     mutable uint64_t m_Version = 0;
 };
 

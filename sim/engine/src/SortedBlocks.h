@@ -1,0 +1,194 @@
+// Entries (a tuple and a value) in ascending tuple order, without an allocation per entry.
+#ifndef VORPA_SIM_SORTED_BLOCKS_H
+#define VORPA_SIM_SORTED_BLOCKS_H
+
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Tuple.h"
+
+namespace vorpasim {
+
+// The entries live in blocks of at most kBlockCapacity, each keeping its tuples in one flat
+// array of element numbers and its values in a parallel one, so that a million entries are
+// a few thousand allocations to make and to free. An entry is found by binary search over
+// the blocks' first tuples and then within one block; an insertion or removal moves the rest
+// of one block, and a block that grows past its capacity splits in two. No block is empty.
+template <class T>
+class SortedBlocks {
+  public:
+    // An entry's place: its block, and its index there. Past the end: {blockCount(), 0}.
+    struct Position {
+        size_t block;
+        size_t index;
+    };
+
+    // A point insertion moves half of this many entries on average; iteration and merges
+    // do not care. Values that move one by one (texts) get smaller blocks than numbers,
+    // which move as plain memory.
+    static constexpr size_t kBlockCapacity = std::is_trivially_copyable_v<T> ? 1024 : 256;
+
+    explicit SortedBlocks(int dimension = 0) : m_Dimension(dimension) {}
+
+    int dimension() const { return m_Dimension; }
+    size_t size() const { return m_Size; }
+    size_t blockCount() const { return m_Blocks.size(); }
+    size_t blockSize(size_t block) const { return m_Blocks[block].size(); }
+    const int* tuple(Position at) const { return m_Blocks[at.block].tuple(at.index, m_Dimension); }
+    const T& value(Position at) const { return m_Blocks[at.block].values[at.index]; }
+    T& value(Position at) { return m_Blocks[at.block].values[at.index]; }
+    bool atEnd(Position at) const { return at.block >= m_Blocks.size(); }
+
+    // The position after at, or the end.
+    Position after(Position at) const {
+        if (at.index + 1 < m_Blocks[at.block].size()) return {at.block, at.index + 1};
+        return {at.block + 1, 0};
+    }
+
+    const int* lastTuple() const {
+        const Block& last = m_Blocks.back();
+        return last.tuple(last.size() - 1, m_Dimension);
+    }
+
+    // The first entry whose tuple is not less than tuple.
+    Position lowerBound(const int* tuple) const {
+        // Only the last block whose first tuple is not greater than tuple can hold it.
+        auto later = std::upper_bound(
+            m_Blocks.begin(), m_Blocks.end(), tuple, [&](const int* wanted, const Block& block) {
+                return tupleLess(wanted, block.tuples.data(), m_Dimension);
+            });
+        if (later == m_Blocks.begin()) return {0, 0};
+        const size_t block = static_cast<size_t>(later - m_Blocks.begin()) - 1;
+        const Block& candidate = m_Blocks[block];
+        size_t low = 0, high = candidate.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (tupleLess(candidate.tuple(middle, m_Dimension), tuple, m_Dimension))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low == candidate.size() ? Position{block + 1, 0} : Position{block, low};
+    }
+
+    // Whether the entry at `at` has this tuple.
+    bool holds(Position at, const int* tuple) const {
+        return !atEnd(at) && tupleEqual(this->tuple(at), tuple, m_Dimension);
+    }
+
+    // Adds an entry after every other; its tuple must be greater than theirs.
+    void append(const int* tuple, T value) {
+        if (m_Blocks.empty() || m_Blocks.back().size() == kBlockCapacity) {
+            m_Blocks.emplace_back();
+            // Only a store that has filled a block already gets whole blocks at once, so that
+            // many small identifiers stay small.
+            if (m_Blocks.size() > 1) {
+                m_Blocks.back().tuples.reserve(kBlockCapacity * static_cast<size_t>(m_Dimension));
+                m_Blocks.back().values.reserve(kBlockCapacity);
+            }
+        }
+        Block& last = m_Blocks.back();
+        last.tuples.insert(last.tuples.end(), tuple, tuple + m_Dimension);
+        last.values.push_back(std::move(value));
+        ++m_Size;
+    }
+
+    // Inserts an entry before the one at `at`, which must be lowerBound(tuple).
+    void insert(Position at, const int* tuple, T value) {
+        if (m_Blocks.empty()) {
+            append(tuple, std::move(value));
+            return;
+        }
+        // Past a block's end (the store's end included) the entry joins that block.
+        if (at.index == 0 && at.block > 0) at = {at.block - 1, m_Blocks[at.block - 1].size()};
+        Block& block = m_Blocks[at.block];
+        const auto index = static_cast<ptrdiff_t>(at.index);
+        block.tuples.insert(block.tuples.begin() + index * m_Dimension, tuple, tuple + m_Dimension);
+        block.values.insert(block.values.begin() + index, std::move(value));
+        ++m_Size;
+        if (block.size() > kBlockCapacity) split(at.block);
+    }
+
+    void erase(Position at) {
+        Block& block = m_Blocks[at.block];
+        const auto index = static_cast<ptrdiff_t>(at.index);
+        const auto first = block.tuples.begin() + index * m_Dimension;
+        block.tuples.erase(first, first + m_Dimension);
+        block.values.erase(block.values.begin() + index);
+        if (block.size() == 0) m_Blocks.erase(m_Blocks.begin() + static_cast<ptrdiff_t>(at.block));
+        --m_Size;
+    }
+
+    // Merges writes in one pass: writes.count() of them, in ascending tuple order, one per
+    // tuple; writes.tuple(i), writes.isDefault(i) (which removes the entry) and
+    // writes.take(i) (the value, moved out). Each old block is freed as soon as it is used
+    // up, so that the entries are about once in memory, not twice.
+    template <class Writes>
+    void merge(Writes& writes) {
+        SortedBlocks old(m_Dimension);
+        std::swap(old, *this);
+        Position from{0, 0};
+        const auto keepOld = [&] {
+            append(old.tuple(from), std::move(old.value(from)));
+            passOld(old, from);
+        };
+        for (size_t i = 0; i < writes.count(); ++i) {
+            const int* tuple = writes.tuple(i);
+            while (!old.atEnd(from) && tupleLess(old.tuple(from), tuple, m_Dimension)) keepOld();
+            if (old.holds(from, tuple)) passOld(old, from);
+            if (!writes.isDefault(i)) append(tuple, writes.take(i));
+        }
+        while (!old.atEnd(from)) keepOld();
+    }
+
+    // Calls visit(tuple, value) for every entry in ascending tuple order.
+    template <class Visit>
+    void forEach(Visit visit) const {
+        for (const Block& block : m_Blocks)
+            for (size_t i = 0; i < block.size(); ++i)
+                visit(block.tuple(i, m_Dimension), block.values[i]);
+    }
+
+  private:
+    struct Block {
+        std::vector<int> tuples;
+        std::vector<T> values;
+        size_t size() const { return values.size(); }
+        const int* tuple(size_t index, int dimension) const {
+            return tuples.data() + index * static_cast<size_t>(dimension);
+        }
+    };
+
+    // Steps over an entry of a store being merged away, freeing each block once passed.
+    static void passOld(SortedBlocks& old, Position& from) {
+        const Position next = old.after(from);
+        if (next.block != from.block) old.m_Blocks[from.block] = Block();
+        from = next;
+    }
+
+    void split(size_t full) {
+        Block upper;
+        {
+            Block& lower = m_Blocks[full];
+            const size_t keep = lower.size() / 2;
+            const auto cut = static_cast<ptrdiff_t>(keep);
+            upper.tuples.assign(lower.tuples.begin() + cut * m_Dimension, lower.tuples.end());
+            upper.values.assign(std::make_move_iterator(lower.values.begin() + cut),
+                                std::make_move_iterator(lower.values.end()));
+            lower.tuples.resize(keep * static_cast<size_t>(m_Dimension));
+            lower.values.resize(keep);
+        }
+        m_Blocks.insert(m_Blocks.begin() + static_cast<ptrdiff_t>(full) + 1, std::move(upper));
+    }
+
+    int m_Dimension;
+    size_t m_Size = 0;
+    std::vector<Block> m_Blocks;
+};
+
+}  // namespace vorpasim
+
+#endif
