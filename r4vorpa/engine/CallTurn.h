@@ -5,14 +5,14 @@
 // host call the plug-in again) goes straight in, so it cannot deadlock on itself.
 #pragma once
 
+#include "common/NonCopyable.h"
+
 namespace r4vorpa {
 
-class CallTurn {
+class CallTurn : Common::NonCopyable {
   public:
     CallTurn() noexcept;
     ~CallTurn();
-    CallTurn(const CallTurn&) = delete;
-    CallTurn& operator=(const CallTurn&) = delete;
 
   private:
     bool m_Held;

@@ -7,20 +7,19 @@
 #include <cstdio>
 #include <string>
 
+#include "common/NonCopyable.h"
 #include "engine/RApi.h"
 
 namespace r4vorpa {
 
 class HostLink;
 
-class ConsoleBridge {
+class ConsoleBridge : Common::NonCopyable {
   public:
     // Without the console hooks of R nothing changes.
     ConsoleBridge(const RApi& api, HostLink* host);
     // Passes on a last line that lacks its line end, and gives R its console back.
     ~ConsoleBridge();
-    ConsoleBridge(const ConsoleBridge&) = delete;
-    ConsoleBridge& operator=(const ConsoleBridge&) = delete;
 
     // While set, drops the next piece of text R prints on its message stream: R prefixes
     // deferred warnings with an "In addition:" that only makes sense after an error.

@@ -5,16 +5,16 @@
 
 #include <string>
 
+#include "common/NonCopyable.h"
+
 namespace r4vorpa {
 
-class HostStateScope {
+class HostStateScope : Common::NonCopyable {
   public:
     // Keeps the host's directory and locale, and switches to R's as the last call left them.
     HostStateScope();
     // Keeps R's directory and locale for the next call and gives the host its own back.
     ~HostStateScope();
-    HostStateScope(const HostStateScope&) = delete;
-    HostStateScope& operator=(const HostStateScope&) = delete;
 
   private:
     int m_HostDirectory = -1;

@@ -4,18 +4,18 @@
 // pending at once. R then stops the running script as it stops on Ctrl-C at its own prompt.
 #pragma once
 
+#include "common/NonCopyable.h"
+
 namespace r4vorpa {
 
 class HostLink;
 class RApi;
 
-class InterruptBridge {
+class InterruptBridge : Common::NonCopyable {
   public:
     // Without a host, or on an R without the hooks, nothing is connected.
     InterruptBridge(const RApi& api, HostLink* host);
     ~InterruptBridge();
-    InterruptBridge(const InterruptBridge&) = delete;
-    InterruptBridge& operator=(const InterruptBridge&) = delete;
 
     // True once the host's interrupt has reached R during this call.
     bool interrupted() const;

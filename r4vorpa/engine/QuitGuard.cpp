@@ -1,5 +1,6 @@
 #include "engine/QuitGuard.h"
 
+#include "common/NonCopyable.h"
 #include "engine/RApi.h"
 
 namespace r4vorpa {
@@ -7,11 +8,8 @@ namespace r4vorpa {
 namespace {
 constexpr int fatalEnd = 6;  // SA_SUICIDE: R cannot go on, whatever the host wants
 
-class QuitGuard {
+class QuitGuard : Common::NonCopyable {
   public:
-    QuitGuard(const QuitGuard&) = delete;
-    QuitGuard& operator=(const QuitGuard&) = delete;
-
     static QuitGuard& instance() {
         static QuitGuard guard;
         return guard;

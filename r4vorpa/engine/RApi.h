@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/NonCopyable.h"
+
 namespace r4vorpa {
 
 // R's opaque object handle; the engine never looks inside.
@@ -103,7 +105,7 @@ using NewEnv = SEXP (*)(SEXP, int, int);
     X(R_BaseEnv, rtypes::Variable)
 
 // Owns one loader handle on libR and the addresses resolved through it.
-class RApi {
+class RApi : Common::NonCopyable {
   public:
 #define R4VORPA_DECLARE_ENTRY(name, type) type name = nullptr;
     R4VORPA_REQUIRED_R_ENTRIES(R4VORPA_DECLARE_ENTRY)
@@ -114,8 +116,6 @@ class RApi {
     // Throws the could-not-locate text when it does not open.
     explicit RApi(const std::string& libraryPath);
     ~RApi();
-    RApi(const RApi&) = delete;
-    RApi& operator=(const RApi&) = delete;
 
     // Resolves the required names in order and stops at the first that is missing, which it
     // throws as the could-not-resolve text; then the optional ones.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/NonCopyable.h"
 #include "engine/ConsoleBridge.h"
 #include "engine/HostStateScope.h"
 #include "engine/InterruptBridge.h"
@@ -83,14 +84,12 @@ std::string parseFailure(const RApi& r, unsigned int status) {
 }
 
 // Balances the protections of a script evaluation on every way out.
-class ProtectionScope {
+class ProtectionScope : Common::NonCopyable {
   public:
     explicit ProtectionScope(const RApi& api) : m_Api(api) {}
     ~ProtectionScope() {
         if (m_Count > 0) m_Api.Rf_unprotect(m_Count);
     }
-    ProtectionScope(const ProtectionScope&) = delete;
-    ProtectionScope& operator=(const ProtectionScope&) = delete;
     SEXP protect(SEXP object) {
         m_Api.Rf_protect(object);
         ++m_Count;

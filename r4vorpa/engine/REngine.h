@@ -4,20 +4,20 @@
 
 #include <memory>
 
+#include "common/NonCopyable.h"
+
 namespace r4vorpa {
 
 class HostLink;
 class RApi;
 
-class REngine {
+class REngine : Common::NonCopyable {
   public:
     // The host's interrupt and message window, when there is a host to reach; without one R
     // prints to standard output and error and cannot be interrupted.
     explicit REngine(HostLink* host = nullptr);
     // Runs the close script when the engine is loaded; never throws.
     virtual ~REngine();
-    REngine(const REngine&) = delete;
-    REngine& operator=(const REngine&) = delete;
 
     // Loads R from rHome and starts it unless it already runs in this process. Throws
     // std::runtime_error; the engine stays unloaded after any failure.

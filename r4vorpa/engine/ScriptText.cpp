@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/NonCopyable.h"
 #include "engine/LocaleText.h"
 
 namespace r4vorpa {
@@ -43,7 +44,7 @@ std::size_t firstUnconvertibleLine(const std::wstring& text) {
 
 // A UTF-8 locale for the calling thread alone, while it lives: the process's locale stays
 // the host's.
-class ThreadUtf8Locale {
+class ThreadUtf8Locale : Common::NonCopyable {
   public:
     ThreadUtf8Locale() : m_Locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
         if (m_Locale != locale_t{}) m_Previous = uselocale(m_Locale);
@@ -53,8 +54,6 @@ class ThreadUtf8Locale {
         uselocale(m_Previous);
         freelocale(m_Locale);
     }
-    ThreadUtf8Locale(const ThreadUtf8Locale&) = delete;
-    ThreadUtf8Locale& operator=(const ThreadUtf8Locale&) = delete;
     bool active() const { return m_Locale != locale_t{}; }
 
   private:

@@ -9,17 +9,17 @@
 
 #include <cstddef>
 
+#include "common/NonCopyable.h"
+
 namespace r4vorpa {
 
 class RApi;
 
-class StackOverflowGuard {
+class StackOverflowGuard : Common::NonCopyable {
   public:
     explicit StackOverflowGuard(const RApi& api);
     // Puts back the host's handler, its alternate stack and R's stack limit.
     ~StackOverflowGuard();
-    StackOverflowGuard(const StackOverflowGuard&) = delete;
-    StackOverflowGuard& operator=(const StackOverflowGuard&) = delete;
 
     // After an overflow R's stack check is off, so that R can handle the error on the
     // handler's stack; this turns it back on once R is back on the thread's own stack.

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "common/NonCopyable.h"
+
 namespace r4vorpa {
 
 class RApi;
@@ -23,12 +25,10 @@ bool currentThreadStack(StackBounds& bounds);
 // thread other than the process's initial one.
 void pointRStackCheckAtCurrentThread(const RApi& api);
 
-class ThreadStackScope {
+class ThreadStackScope : Common::NonCopyable {
   public:
     explicit ThreadStackScope(const RApi& api);
     ~ThreadStackScope();
-    ThreadStackScope(const ThreadStackScope&) = delete;
-    ThreadStackScope& operator=(const ThreadStackScope&) = delete;
 
   private:
     std::uintptr_t* m_Start = nullptr;

@@ -214,23 +214,18 @@ class iVorpaT {
 
 // ---- Marshalling ------------------------------------------------------------------------
 
+// The character types an output path converts between.
+template <class Engine, class Caller>
+struct OutputChars {
+    using EngineChar = Engine;
+    using CallerChar = Caller;
+};
+
 // Output paths, named engine-to-caller: the part before the 2 is the engine's encoding.
-struct ccp2uni_t {
-    using EngineChar = char;
-    using CallerChar = wchar_t;
-};
-struct uni2ccp_t {
-    using EngineChar = wchar_t;
-    using CallerChar = char;
-};
-struct ccp2utf8_t {
-    using EngineChar = char;
-    using CallerChar = char;
-};
-struct uni2utf8_t {
-    using EngineChar = wchar_t;
-    using CallerChar = char;
-};
+struct ccp2uni_t : OutputChars<char, wchar_t> {};
+struct uni2ccp_t : OutputChars<wchar_t, char> {};
+struct ccp2utf8_t : OutputChars<char, char> {};
+struct uni2utf8_t : OutputChars<wchar_t, char> {};
 
 template <class C>
 size_t TextLength(const C* text) {
