@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <numeric>
 
 namespace Vorpa {
@@ -19,6 +20,26 @@ bool inAscendingOrder(const std::vector<int>& tuples, size_t dimension, size_t r
             return false;
     }
     return true;
+}
+
+// A stable least-significant-digit radix sort of items by the low `bits` bits of keyOf(item),
+// in as few passes of at most 12 bits as cover them. The buffers are left uninitialised:
+// zeroing millions of items first would cost as much as a pass.
+template <class Item, class KeyOf>
+void radixSort(std::unique_ptr<Item[]>& items, size_t rows, unsigned bits, KeyOf keyOf) {
+    const unsigned passes = (bits + 11) / 12;
+    const unsigned digitBits = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    const uint64_t mask = (uint64_t{1} << digitBits) - 1;
+    std::unique_ptr<Item[]> next(new Item[rows]);
+    std::vector<size_t> counts(mask + 2);
+    for (unsigned shift = 0; shift < bits; shift += digitBits) {
+        const auto digit = [&](const Item& item) { return (keyOf(item) >> shift) & mask; };
+        std::fill(counts.begin(), counts.end(), 0);
+        for (size_t r = 0; r < rows; ++r) ++counts[digit(items[r]) + 1];
+        std::partial_sum(counts.begin(), counts.end(), counts.begin());
+        for (size_t r = 0; r < rows; ++r) next[counts[digit(items[r])]++] = items[r];
+        items.swap(next);
+    }
 }
 
 // Each position's element numbers span a range; when the ranges' widths in bits add up to
@@ -44,29 +65,27 @@ bool sortAsPackedKeys(const std::vector<int>& tuples, size_t dimension, size_t r
     }
     if (bits > 64) return false;
 
+    const auto keyOf = [&](size_t r) {
+        uint64_t key = 0;
+        for (size_t i = 0; i < dimension; ++i)
+            key = (key << width[i]) | static_cast<uint64_t>(tuples[r * dimension + i] - low[i]);
+        return key;
+    };
+    if (bits <= 32) {
+        // Key and row in one number, half the memory for the sort to move.
+        std::unique_ptr<uint64_t[]> items(new uint64_t[rows]);
+        for (size_t r = 0; r < rows; ++r) items[r] = keyOf(r) << 32 | r;
+        radixSort(items, rows, bits, [](uint64_t item) { return item >> 32; });
+        for (size_t r = 0; r < rows; ++r) order[r] = static_cast<uint32_t>(items[r]);
+        return true;
+    }
     struct Keyed {
         uint64_t key;
         uint32_t row;
     };
-    std::vector<Keyed> items(rows);
-    for (size_t r = 0; r < rows; ++r) {
-        uint64_t key = 0;
-        for (size_t i = 0; i < dimension; ++i)
-            key = (key << width[i]) | static_cast<uint64_t>(tuples[r * dimension + i] - low[i]);
-        items[r] = {key, static_cast<uint32_t>(r)};
-    }
-    constexpr unsigned DigitBits = 11;
-    constexpr size_t Buckets = size_t{1} << DigitBits;
-    std::vector<Keyed> next(rows);
-    std::vector<size_t> counts(Buckets + 1);
-    for (unsigned shift = 0; shift < bits; shift += DigitBits) {
-        const auto digit = [&](const Keyed& item) { return (item.key >> shift) & (Buckets - 1); };
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const Keyed& item : items) ++counts[digit(item) + 1];
-        std::partial_sum(counts.begin(), counts.end(), counts.begin());
-        for (const Keyed& item : items) next[counts[digit(item)]++] = item;
-        items.swap(next);
-    }
+    std::unique_ptr<Keyed[]> items(new Keyed[rows]);
+    for (size_t r = 0; r < rows; ++r) items[r] = {keyOf(r), static_cast<uint32_t>(r)};
+    radixSort(items, rows, bits, [](const Keyed& item) { return item.key; });
     for (size_t r = 0; r < rows; ++r) order[r] = items[r].row;
     return true;
 }
