@@ -19,9 +19,18 @@ std::vector<uint32_t> ascendingTupleOrder(const std::vector<int>& tuples, size_t
 // Rearranges `items`, `width` entries per row, into `order`.
 template <class T>
 void applyOrder(std::vector<T>& items, size_t width, const std::vector<uint32_t>& order) {
-    std::vector<T> arranged(items.size());
-    T* out = arranged.data();
-    for (uint32_t row : order) out = std::copy_n(items.data() + size_t{row} * width, width, out);
+    // Filled by appending, not sized first: zeroing millions of entries would cost as much
+    // as moving them.
+    std::vector<T> arranged;
+    arranged.reserve(items.size());
+    if (width == 1) {
+        for (uint32_t row : order) arranged.push_back(items[row]);
+    } else {
+        for (uint32_t row : order) {
+            const auto first = items.begin() + static_cast<std::ptrdiff_t>(size_t{row} * width);
+            arranged.insert(arranged.end(), first, first + static_cast<std::ptrdiff_t>(width));
+        }
+    }
     items.swap(arranged);
 }
 
