@@ -274,16 +274,18 @@ void BM_PointInsertNew(benchmark::State& state, bool text) {
 
 }  // namespace
 
-#define VORPA_STORE_BENCHMARK(name, unit)                           \
-    BENCHMARK_CAPTURE(name, doubles, false)->Unit(benchmark::unit); \
-    BENCHMARK_CAPTURE(name, texts, true)->Unit(benchmark::unit)
+// Where an untimed fill dominates each round, a fixed number of rounds keeps the run short.
+#define VORPA_STORE_BENCHMARK(name, unit, until)                          \
+    BENCHMARK_CAPTURE(name, doubles, false)->Unit(benchmark::unit) until; \
+    BENCHMARK_CAPTURE(name, texts, true)->Unit(benchmark::unit) until
 
-VORPA_STORE_BENCHMARK(BM_AssignInOrder, kMillisecond);
-VORPA_STORE_BENCHMARK(BM_AssignRandomOrder, kMillisecond);
-VORPA_STORE_BENCHMARK(BM_IterateArrays, kMillisecond);
-VORPA_STORE_BENCHMARK(BM_Empty, kMillisecond);
-VORPA_STORE_BENCHMARK(BM_PointUpdateExisting, kMicrosecond);
-VORPA_STORE_BENCHMARK(BM_PointInsertNew, kMicrosecond);
+constexpr double kSeconds = 0.5;
+VORPA_STORE_BENCHMARK(BM_AssignInOrder, kMillisecond, ->MinTime(kSeconds));
+VORPA_STORE_BENCHMARK(BM_AssignRandomOrder, kMillisecond, ->MinTime(kSeconds));
+VORPA_STORE_BENCHMARK(BM_IterateArrays, kMillisecond, ->MinTime(kSeconds));
+VORPA_STORE_BENCHMARK(BM_Empty, kMillisecond, ->Iterations(20));
+VORPA_STORE_BENCHMARK(BM_PointUpdateExisting, kMicrosecond, ->MinTime(kSeconds));
+VORPA_STORE_BENCHMARK(BM_PointInsertNew, kMicrosecond, ->MinTime(kSeconds));
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -29,7 +29,7 @@ class SortedBlocks {
     // A point insertion moves half of this many entries on average; iteration and merges
     // do not care. Values that move one by one (texts) get smaller blocks than numbers,
     // which move as plain memory.
-    static constexpr size_t kBlockCapacity = std::is_trivially_copyable_v<T> ? 1024 : 256;
+    static constexpr size_t kBlockCapacity = std::is_trivially_copyable_v<T> ? 256 : 64;
 
     explicit SortedBlocks(int dimension = 0) : m_Dimension(dimension) {}
 

@@ -172,9 +172,9 @@ class ValueStore {
     void settle() const {
         if (m_Pending.count() == 0) return;
         m_Pending.sortLastPerTuple();
-        // Many writes: one pass over the store. Few: a search and an insertion each, which
-        // moves half a block on average.
-        if (m_Pending.count() * 64 >= m_Entries.size()) {
+        // Many writes: one pass over the store, which moves every entry. Few: a search and an
+        // insertion each, which moves half a block on average.
+        if (m_Pending.count() * (SortedBlocks<T>::kBlockCapacity / 2) >= m_Entries.size()) {
             m_Entries.merge(m_Pending);
         } else {
             for (size_t i = 0; i < m_Pending.count(); ++i) applyOne(i);

@@ -164,7 +164,7 @@ TEST(ValueStoreTest, InsertionsAtBlockBoundariesSplitBlocksInOrder) {
 // the last block is gone too, writes in ascending order go on from the new last entry.
 TEST(ValueStoreTest, RemovingABlocksEveryEntryKeepsItsNeighboursReachable) {
     Modelled<std::wstring> store(2);
-    const int rows = static_cast<int>(4 * kTextBlock / 100);
+    const int rows = static_cast<int>((4 * kTextBlock + 99) / 100);
     for (int a = 1; a <= rows; ++a)
         for (int b = 1; b <= 100; ++b) store.write({a, b}, textOf(a * 1000 + b));
     // The second block, from the front and from the back alternately.
@@ -216,7 +216,7 @@ TEST(ValueStoreTest, TheLastOfSeveralWritesToATupleWinsInAMergedBatch) {
 // whole blocks emptied, large merges.
 TEST(ValueStoreTest, ACursorResumesAfterItsLastTupleAcrossBlockChanges) {
     Modelled<double> store(1);
-    const int span = static_cast<int>(4 * kNumberBlock);
+    const int span = static_cast<int>(16 * kNumberBlock);
     for (int element = 2; element <= span; element += 2) store.write({element}, element);
     std::mt19937 random(5);
     std::uniform_int_distribution<int> anyElement(1, span + 10), change(0, 19);
@@ -250,7 +250,8 @@ TEST(ValueStoreTest, ACursorResumesAfterItsLastTupleAcrossBlockChanges) {
         last = entry.tuple[0];
         ++delivered;
     }
-    EXPECT_GT(delivered, span / 4);
+    // The walk crossed many blocks.
+    EXPECT_GT(delivered, static_cast<int>(2 * kNumberBlock));
     // A reset starts over.
     cursor.reset();
     const auto first = store.store().next(cursor);
