@@ -62,8 +62,9 @@ awk -v hw="$host_wall" -v pw="$plain_wall" -v hc="$host_cpu" -v pc="$plain_cpu" 
 printf 'repeat {}\n' >"$work/repeat.R"
 printf 'while (TRUE) x <- sqrt(2)\n' >"$work/busy.R"
 printf 'Sys.sleep(60)\n' >"$work/sleep.R"
-"$build/vorpa-host" --project "$here/model.json" --r-home "$r_home" --interrupt-after 0.5 \
-  "$work/repeat.R" "$work/busy.R" "$work/sleep.R" 2>&1 >/dev/null |
+# Each interrupted script is an error the host reports, so its status is not success.
+{ "$build/vorpa-host" --project "$here/model.json" --r-home "$r_home" --interrupt-after 0.5 \
+  "$work/repeat.R" "$work/busy.R" "$work/sleep.R" 2>&1 >/dev/null || true; } |
   sed -n 's/.*returned \([0-9.]*\) s after the interrupt/\1/p' |
   awk 'BEGIN { split("repeat {}|while (TRUE) x <- sqrt(2)|Sys.sleep(60)", name, "|") }
        { worst = $1 > worst ? $1 : worst; printf "  interrupt of %-26s stopped after %.3f s\n", name[NR], $1 }
