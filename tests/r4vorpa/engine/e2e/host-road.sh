@@ -10,7 +10,7 @@ host() {
 }
 need_package() {
   Rscript -e 'suppressMessages(library(vorpa4r))' >/dev/null 2>&1 || {
-    echo "vorpa4r is not installed in $build/rlib: skipped"
+    echo "vorpa4r is not installed in ${R_LIBS:-the default library}: skipped"
     exit 77
   }
 }
