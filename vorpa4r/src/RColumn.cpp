@@ -182,7 +182,8 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
         // The string's header and the start of its text; R's CHAR() would read the header.
         __builtin_prefetch(later);
         __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
-        m_TextIdByString.prefetch(later);
+        // A column that no longer looks for repeats no longer reads the table.
+        if (!m_NearlyAllDistinct) m_TextIdByString.prefetch(later);
     }
     SEXP charsxp = STRING_ELT(m_Converted, pos);
     if (m_NearlyAllDistinct) {
