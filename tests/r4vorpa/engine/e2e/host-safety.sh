@@ -59,21 +59,15 @@ interrupt-after)
   script loop.R 'cat("looping\n"); repeat {}'
   script busy.R 'while (TRUE) x <- sqrt(2)'
   script sleeps.R 'Sys.sleep(50)'
+  script caught.R 'tryCatch(repeat {}, interrupt = function(e) stop("stopped by the modeller"))'
   script after.R "$after_script"
-  host --interrupt-after 1 "$work/loop.R" "$work/busy.R" "$work/sleeps.R" "$work/after.R"
+  host --interrupt-after 1 "$work/loop.R" "$work/busy.R" "$work/sleeps.R" "$work/caught.R" \
+    "$work/after.R"
   expect_status 1
   expect_out '^looping$'
   expect_count "$(raised 'interrupted')" "$work/err" 3
-  expect_count 'vorpa-host: interrupted; R_executeScript returned' "$work/err" 3
-  expect_out '^R still runs$'
-  # A script's own handler takes the interrupt. Its run leaves R seconds to set the handler
-  # up: on a loaded machine, R's first tryCatch of a process can take longer than one.
-  script caught.R 'tryCatch(repeat {}, interrupt = function(e) stop("stopped by the modeller"))'
-  host --interrupt-after 5 "$work/caught.R" "$work/after.R"
-  expect_status 1
   expect_err "$(raised 'Error in value\[\[3L\]\]\(cond\) : stopped by the modeller')"
-  expect_count "$(raised 'interrupted')" "$work/err" 0
-  expect_count 'vorpa-host: interrupted; R_executeScript returned' "$work/err" 1
+  expect_count 'vorpa-host: interrupted; R_executeScript returned' "$work/err" 4
   expect_out '^R still runs$'
   ;;
 ctrl-c)
