@@ -1,6 +1,6 @@
 #include "engine/InterruptBridge.h"
 
-#include <csignal>
+#include <atomic>
 
 #include "engine/HostLink.h"
 #include "engine/RApi.h"
@@ -12,34 +12,50 @@ namespace {
 constexpr int pollIntervalUsec = 50000;
 
 // Read from R's polling and from the host's callback, which may come from a signal handler
-// or another thread: plain flags, as R's own interrupt handler uses.
+// or another thread at any moment: lock-free atomics only. A host may make its interrupt
+// pending and call back a moment later, while R polls in between; both roads lead to one
+// delivery, or a script that caught the first would be stopped again in its own handler.
 struct Connection {
-    HostLink* host = nullptr;
-    volatile int* rInterruptPending = nullptr;
-    void (*rsPolledEvents)() = nullptr;
-    volatile std::sig_atomic_t interrupted = 0;
+    std::atomic<HostLink*> host{nullptr};
+    std::atomic<volatile int*> rInterruptPending{nullptr};
+    void (*rsPolledEvents)() = nullptr;  // R's thread only
+    std::atomic<int> interrupted{0};
     // The host's interrupt stays pending until the host has dealt with it; R gets it once,
-    // so that a script may turn it into an error of its own (tryCatch(interrupt = )).
-    volatile std::sig_atomic_t pendingSeen = 0;
+    // so that a script may turn it into an error of its own (tryCatch(interrupt = )). Armed
+    // again only once R's polling has seen the host's interrupt go away.
+    std::atomic<int> armed{0};
+    bool pendingSeen = false;  // R's thread only
+    // Callbacks running on another thread right now: the bridge waits for them before it
+    // leaves R, so that none marks R's interrupt after the call has ended.
+    std::atomic<int> callbacksInFlight{0};
 };
 Connection g_Connection;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<HostLink*>::is_always_lock_free,
+              "touched from signal handlers");
 
-void markInterrupted() {
-    g_Connection.interrupted = 1;
-    if (g_Connection.rInterruptPending != nullptr) *g_Connection.rInterruptPending = 1;
+void deliverOnce() {
+    if (g_Connection.armed.exchange(0) == 0) return;
+    g_Connection.interrupted.store(1);
+    if (volatile int* pending = g_Connection.rInterruptPending.load()) *pending = 1;
 }
 
 void pollHost() {
     if (g_Connection.rsPolledEvents != nullptr) g_Connection.rsPolledEvents();
-    if (g_Connection.host == nullptr) return;
-    const bool pending = g_Connection.host->interruptPending();
-    if (pending && g_Connection.pendingSeen == 0) markInterrupted();
-    g_Connection.pendingSeen = pending ? 1 : 0;
+    HostLink* host = g_Connection.host.load();
+    if (host == nullptr) return;
+    const bool pending = host->interruptPending();
+    if (pending) {
+        deliverOnce();
+    } else if (g_Connection.pendingSeen) {
+        g_Connection.armed.store(1);
+    }
+    g_Connection.pendingSeen = pending;
 }
 
 int onHostInterrupt(int) {
-    g_Connection.pendingSeen = 1;
-    markInterrupted();
+    g_Connection.callbacksInFlight.fetch_add(1);
+    deliverOnce();
+    g_Connection.callbacksInFlight.fetch_sub(1);
     return 1;
 }
 }  // namespace
@@ -49,14 +65,15 @@ InterruptBridge::InterruptBridge(const RApi& api, HostLink* host) : m_Api(api), 
         return;
     // A call made from inside a running script leaves the bridge to the call that runs it:
     // chained to itself, R's polling would recurse until the stack ran out.
-    if (g_Connection.host != nullptr) return;
+    if (g_Connection.host.load() != nullptr) return;
     m_Connected = true;
     m_RsPolledEvents = *api.R_PolledEvents;
-    g_Connection.host = host;
-    g_Connection.rInterruptPending = api.R_interrupts_pending;
     g_Connection.rsPolledEvents = m_RsPolledEvents;
-    g_Connection.interrupted = 0;
-    g_Connection.pendingSeen = 0;
+    g_Connection.interrupted.store(0);
+    g_Connection.pendingSeen = false;
+    g_Connection.rInterruptPending.store(api.R_interrupts_pending);
+    g_Connection.armed.store(1);
+    g_Connection.host.store(host);
     *api.R_PolledEvents = pollHost;
     if (api.R_wait_usec != nullptr) {
         m_RsWaitUsec = *api.R_wait_usec;
@@ -69,16 +86,21 @@ InterruptBridge::InterruptBridge(const RApi& api, HostLink* host) : m_Api(api), 
 InterruptBridge::~InterruptBridge() {
     if (!m_Connected) return;
     m_Host->installInterruptCallback(nullptr);
+    g_Connection.armed.store(0);
+    // A callback that started before the line above may still be about to mark R's
+    // interrupt; it takes a few instructions and never waits, so waiting for it is short.
+    while (g_Connection.callbacksInFlight.load() != 0) {
+    }
     // An interrupt R has not acted on (it came while R held interrupts back) belongs to this
     // call; the next script must not start out interrupted.
     *m_Api.R_interrupts_pending = 0;
     *m_Api.R_PolledEvents = m_RsPolledEvents;
     if (m_Api.R_wait_usec != nullptr) *m_Api.R_wait_usec = m_RsWaitUsec;
-    g_Connection.host = nullptr;
-    g_Connection.rInterruptPending = nullptr;
+    g_Connection.host.store(nullptr);
+    g_Connection.rInterruptPending.store(nullptr);
     g_Connection.rsPolledEvents = nullptr;
 }
 
-bool InterruptBridge::interrupted() const { return g_Connection.interrupted != 0; }
+bool InterruptBridge::interrupted() const { return g_Connection.interrupted.load() != 0; }
 
 }  // namespace r4vorpa

@@ -253,6 +253,33 @@ TEST_F(RealRWithHost, TheHostsInterruptStopsARunawayScriptAndRStaysUsable) {
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"y <- 1"); }), "(no failure)");
 }
 
+// A host may make its interrupt pending and call back a moment later; R polls in between.
+// The script gets one interrupt, not a second one inside its own handler.
+TEST_F(RealRWithHost, AnInterruptBothPolledAndCalledBackReachesROnce) {
+    const wchar_t* script =
+        L"tryCatch(repeat {}, interrupt = function(e) {\n"
+        L"  Sys.sleep(1); stop('stopped by the modeller') })";
+    EXPECT_EQ(interruptedRun(script,
+                             [&] {
+                                 host.pending = true;
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                 if (auto callback = host.callback.load()) callback(1);
+                             }),
+              "R_tryEval: Error in value[[3L]](cond) : stopped by the modeller\n"
+              "at line 1 of the script");
+    // Once the host has let go of its interrupt, its next one reaches R again.
+    EXPECT_EQ(interruptedRun(L"tryCatch(repeat {}, interrupt = function(e) cat('caught\\n'))\n"
+                             L"repeat {}",
+                             [&] {
+                                 host.pending = true;
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                 host.pending = false;
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                 host.pending = true;
+                             }),
+              "R_tryEval: interrupted\nat line 2 of the script");
+}
+
 TEST_F(RealRWithHost, RsConsoleReachesTheHostLineByLine) {
     host.lines.clear();
     engine.executeScript(L"cat('first\\nsecond\\n'); print(1:3); message('note'); cat('tail')");
