@@ -22,9 +22,10 @@ SetData(data, identifierName, modeForUnknownElements)
   Every row is translated and checked before the identifier is changed: a refused write
   leaves the identifier and its sets as they were, and its message names the column (number
   and name), the row and the value. Refused are: a missing value (\code{NA}) as a label or
-  a text; text that is not valid in its encoding; a factor, \code{Date} or \code{POSIXct}
-  column where numbers are stored (convert explicitly, e.g.
-  \code{as.numeric(as.character(x))}); a number with a fraction, or outside the integer range,
+  a text; text that is not valid in its encoding; a factor, \code{Date}, \code{POSIXct},
+  \code{difftime} or \code{integer64} column where numbers are stored (convert explicitly,
+  e.g. \code{as.numeric(as.character(x))}); a matrix column of more than one column; a
+  list classed as a data frame whose columns are not equally long; a number with a fraction, or outside the integer range,
   where integers are stored; labels of a set of integers that are no integers; and, in mode
   0, labels that their sets lack (the message gives the first row and how many rows have
   such labels). A factor's labels are its level texts.

@@ -40,11 +40,29 @@ std::string shownText(SEXP charsxp) {
 [[noreturn]] void refuse(const std::string& message) { throw Vorpa::VorpaException(message); }
 
 // Classes whose numbers mean something else than the number: a day count, seconds since
-// 1970, a duration in some unit.
-const char* timeClass(SEXP column) {
-    for (const char* name : {"Date", "POSIXct", "POSIXlt", "difftime"})
+// 1970, a duration in some unit, the bits of a 64-bit integer.
+const char* codedNumberClass(SEXP column) {
+    for (const char* name : {"Date", "POSIXct", "POSIXlt", "difftime", "integer64"})
         if (Rf_inherits(column, name)) return name;
     return nullptr;
+}
+
+std::string withArticle(const char* name) {
+    return (std::string(name) == "integer64" ? "An " : "A ") + std::string(name);
+}
+
+// A matrix column (x$col <- cbind(a, b)) holds several columns of values one after the
+// other; only its first would be written.
+void refuseWideMatrix(SEXP column, const std::string& where) {
+    SEXP dim = Rf_getAttrib(column, R_DimSymbol);
+    if (TYPEOF(dim) != INTSXP || Rf_xlength(dim) < 2) return;
+    R_xlen_t perRow = 1;
+    for (R_xlen_t k = 1; k < Rf_xlength(dim); ++k) perRow *= INTEGER(dim)[k];
+    if (perRow == 1) return;
+    refuse((Rf_xlength(dim) == 2 ? "A matrix of " + std::to_string(perRow) + " columns"
+                                 : "An array of " + std::to_string(perRow) + " values a row") +
+           placeOf(where) +
+           " cannot be written as one column; give each of its columns a data frame column");
 }
 
 void refuseCodedNumbers(SEXP column, const std::string& where) {
@@ -52,8 +70,8 @@ void refuseCodedNumbers(SEXP column, const std::string& where) {
         refuse("A factor" + placeOf(where) +
                " holds the codes of its levels, not the numbers it shows; convert it "
                "explicitly, for example with as.numeric(as.character(x))");
-    if (const char* name = timeClass(column))
-        refuse(std::string("A ") + name + placeOf(where) +
+    if (const char* name = codedNumberClass(column))
+        refuse(withArticle(name) + placeOf(where) +
                " holds numbers that are not what it shows; convert it explicitly, for example "
                "with as.numeric(x)");
 }
@@ -112,6 +130,7 @@ std::string placeOf(const std::string& where, R_xlen_t row) {
 }
 
 Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where) {
+    refuseWideMatrix(column, where);
     refuseCodedNumbers(column, where);
     switch (TYPEOF(column)) {
         case REALSXP:
@@ -130,6 +149,7 @@ Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where) {
 }
 
 Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::string& where) {
+    refuseWideMatrix(column, where);
     const R_xlen_t n = Rf_xlength(column);
     if (Rf_isFactor(column)) {
         if (role == ColumnRole::Values) refuseCodedNumbers(column, where);
@@ -144,9 +164,8 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
         return integers;
     }
     if (role == ColumnRole::Values) refuseCodedNumbers(column, where);
-    if (const char* name = timeClass(column))
-        refuse(std::string("A ") + name + placeOf(where) +
-               " cannot be written as the integers of a set");
+    if (const char* name = codedNumberClass(column))
+        refuse(withArticle(name) + placeOf(where) + " cannot be written as the integers of a set");
     switch (TYPEOF(column)) {
         case INTSXP:
             return Rcpp::IntegerVector(column);
@@ -174,6 +193,7 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
 }
 
 Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where) {
+    refuseWideMatrix(column, where);
     if (Rf_isFactor(column)) {
         const R_xlen_t n = Rf_xlength(column);
         SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);

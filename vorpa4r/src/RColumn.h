@@ -30,6 +30,8 @@ class IColumn {
     virtual bool widenedToDouble() const { return false; }
     // Writing: the data frame column to read, when it is not the column's own position.
     virtual void readFrom(int position) = 0;
+    // Writing: the data frame column it reads.
+    virtual int position() const = 0;
     // Writing: the column as messages name it, "column 2 ('Years')".
     virtual std::string describe(Rcpp::DataFrame& dfObj) const = 0;
 };
@@ -49,6 +51,7 @@ class ColumnCommon : public IColumn {
         : m_Name(std::move(name)), m_Id(id < 0 ? 0 : id), m_IsScalar(id < 0), m_Role(role) {}
 
     void readFrom(int position) override { m_Id = position; }
+    int position() const override { return m_Id; }
     std::string describe(Rcpp::DataFrame& dfObj) const override { return columnDescription(dfObj); }
 
   protected:

@@ -4,6 +4,7 @@
 
 #include "ColumnNames.h"
 #include "RText.h"
+#include "VorpaException.h"
 
 namespace R {
 
@@ -41,14 +42,42 @@ void WriteTable::getRow(int pos, std::vector<Vorpa::Value>& v) {
     for (size_t j = 0; j < m_Column.size(); ++j) m_Column[j]->getValue(m_Df, pos, v[j]);
 }
 
+namespace {
+// A vector's rows are its length, the length of its as.list, and a matrix's or an array's
+// are its first extent; only other objects need converting.
+R_xlen_t rowsOf(SEXP column) {
+    SEXP dim = Rf_getAttrib(column, R_DimSymbol);
+    if (TYPEOF(dim) == INTSXP && Rf_xlength(dim) >= 2) return INTEGER(dim)[0];
+    if (Rf_isVectorAtomic(column) || TYPEOF(column) == VECSXP) return Rf_xlength(column);
+    return Rcpp::List(column).size();
+}
+
+std::string capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = text[0] - 'a' + 'A';
+    return text;
+}
+}  // namespace
+
 int WriteTable::columnSize() {
     if (m_Column.empty()) return -1;
     if (Rf_xlength(m_Df) == 0) throw Rcpp::index_out_of_bounds("index out of bounds");
-    SEXP first = VECTOR_ELT(m_Df, 0);
-    // A vector's length is the length of its as.list; only other objects need converting.
-    if (Rf_isVectorAtomic(first) || TYPEOF(first) == VECSXP)
-        return static_cast<int>(Rf_xlength(first));
-    return static_cast<int>(Rcpp::List(first).size());
+    const R_xlen_t rows = rowsOf(VECTOR_ELT(m_Df, 0));
+    // A list dressed up as a data frame can have columns longer than its first: their extra
+    // rows would be dropped without a word. Objects built on lists (a POSIXlt) are left to
+    // their conversion, which refuses them or knows their rows.
+    const IColumn* first = nullptr;
+    for (const auto& column : m_Column)
+        if (column->position() == 0) first = column.get();
+    for (const auto& column : m_Column) {
+        SEXP values = VECTOR_ELT(m_Df, column->position());
+        if (first == nullptr || (OBJECT(values) && TYPEOF(values) == VECSXP)) continue;
+        if (const R_xlen_t length = rowsOf(values); length != rows)
+            throw Vorpa::VorpaException(capitalised(column->describe(m_Df)) + " has " +
+                                        std::to_string(length) + " rows and " +
+                                        first->describe(m_Df) + " has " + std::to_string(rows) +
+                                        ": the columns of a data frame must be equally long");
+    }
+    return static_cast<int>(rows);
 }
 
 int WriteTable::size() { return static_cast<int>(Rf_xlength(m_Df)); }

@@ -12,6 +12,18 @@ expect_labels_absent <- function(cities = character(), years = integer()) {
                  "Couldn't find set element", label = label)
 }
 
+with_column <- function(df, name, value) {
+  df[[name]] <- value
+  df
+}
+
+# A list with the class of a data frame whose columns are not equally long, as careless code
+# can build one without data.frame()'s checks.
+unequal_frame <- function(...) {
+  columns <- list(...)
+  structure(columns, class = "data.frame", row.names = .set_row_names(length(columns[[1]])))
+}
+
 test_that("columns are matched by name when the names are those GetData gives", {
   open_model()
   distance <- GetData("Distance")
@@ -81,7 +93,20 @@ test_that("writes that would not store what was meant are refused, and change no
     list("Spare", data.frame(Cities = c("Paris", "Lima", "Berlin", "Quito"), Years = 2020L, v = 1), 0,
          "label Lima in Set Cities, in column 1 ('Cities') at row 2; 2 of 4 rows have labels that their sets lack"),
     list("Spare", data.frame(Cities = "Paris", Years = c(2020L, 1999L), v = 1), 0,
-         "label 1999 in Set Years, in column 2 ('Years') at row 2; 1 of 2 rows have"))
+         "label 1999 in Set Years, in column 2 ('Years') at row 2; 1 of 2 rows have"),
+    list("Spare", with_column(data.frame(Cities = "Rome", Years = 2020L), "v", structure(1, class = "integer64")), 1,
+         "An integer64 in column 3 ('v') holds numbers that are not what it shows"),
+    list("Spare", with_column(data.frame(Cities = "Rome", Years = 2020L), "v", cbind(1, 2)), 1,
+         "A matrix of 2 columns in column 3 ('v') cannot be written as one column"),
+    list("Spare", with_column(data.frame(Years = 2020L, v = 1), "Cities", cbind("Rome", "Oslo")), 1,
+         "A matrix of 2 columns in column 3 ('Cities') cannot be written as one column"),
+    list("Spare", with_column(data.frame(Cities = "Rome", Years = 2020L), "v", array(1:4, c(1, 2, 2))), 1,
+         "An array of 4 values a row in column 3 ('v') cannot be written as one column"),
+    # Lists dressed up as data frames: no row of the longer column may be dropped.
+    list("Spare", unequal_frame(Cities = c("Paris", "Rome"), Years = 2020:2021, v = c(1, 2, 3)), 1,
+         "Column 3 ('v') has 3 rows and column 1 ('Cities') has 2: the columns of a data frame must be equally long"),
+    list("Spare", unequal_frame(Cities = character(), Years = 2020:2021, v = c(1, 2)), 1,
+         "Column 2 ('Years') has 2 rows and column 1 ('Cities') has 0"))
   for (case in cases) {
     expect_error(SetData(case[[2]], case[[1]], case[[3]]), case[[4]], fixed = TRUE,
                  label = case[[4]])
