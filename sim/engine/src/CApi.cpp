@@ -166,22 +166,26 @@ int VorpaValueNextW(int handle, int* tuple, VorpaValueW* value) {
     bool delivered = false;
     const int ok = guarded([&] {
         HandleEntry& entry = engine().handle(handle);
-        delivered =
-            nextValue(*entry.identifier, entry.cursor, tuple, required(value, L"value record"));
+        VorpaValueW& record = required(value, L"value record");
+        delivered = ValueExchange(*entry.identifier).next(entry.cursor, 1, tuple, &record) == 1;
     });
     return ok && delivered ? 1 : 0;
 }
 
 int VorpaValueRetrieveW(int handle, int* tuple, VorpaValueW* value) {
     return guarded([&] {
-        retrieveValue(engine().identifier(handle), tuple, required(value, L"value record"));
+        Identifier& identifier = engine().identifier(handle);
+        VorpaValueW& record = required(value, L"value record");
+        ValueExchange(identifier).retrieve(tuple, record);
     });
 }
 
 int VorpaValueAssignW(int handle, int* tuple, VorpaValueW* value) {
     return guarded([&] {
         refuseIfArmed();
-        assignValue(engine().identifier(handle), tuple, required(value, L"value record"));
+        Identifier& identifier = engine().identifier(handle);
+        const VorpaValueW& record = required(value, L"value record");
+        ValueExchange(identifier).assign(tuple, record);
     });
 }
 

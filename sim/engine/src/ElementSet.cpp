@@ -34,8 +34,14 @@ int ElementSet::card() const {
 }
 
 bool ElementSet::contains(int element) const {
-    if (storesMembers()) return std::binary_search(m_Members.begin(), m_Members.end(), element);
-    return element >= 1 && static_cast<size_t>(element) <= m_Labels.size();
+    if (!storesMembers()) return element >= 1 && static_cast<size_t>(element) <= m_Labels.size();
+    if (m_MemberBitsStale) {
+        m_MemberBits.rebuild(m_Members);
+        m_MemberBitsStale = false;
+    }
+    bool member = false;
+    if (m_MemberBits.known(element, member)) return member;
+    return std::binary_search(m_Members.begin(), m_Members.end(), element);
 }
 
 std::optional<int> ElementSet::elementAtOrdinal(int ordinal) const {
@@ -97,7 +103,9 @@ int ElementSet::rootElementFor(const std::wstring& label) {
 void ElementSet::addMember(int element) {
     if (!storesMembers()) return;
     auto at = std::lower_bound(m_Members.begin(), m_Members.end(), element);
-    if (at == m_Members.end() || *at != element) m_Members.insert(at, element);
+    if (at != m_Members.end() && *at == element) return;
+    m_Members.insert(at, element);
+    if (!m_MemberBits.add(element)) m_MemberBitsStale = true;
 }
 
 int ElementSet::addRecursive(const std::wstring& label) {

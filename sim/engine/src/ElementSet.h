@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "MemberBits.h"
+
 namespace vorpasim {
 
 // Element numbers are global per root set: a root string set numbers its labels 1, 2, 3,
@@ -56,8 +58,11 @@ class ElementSet {
     // Root string sets: label of element k at slot k - 1, and the reverse map.
     std::vector<std::wstring> m_Labels;
     std::unordered_map<std::wstring, int> m_ElementOfLabel;
-    // Subsets and the integer root: their members, ascending.
+    // Subsets and the integer root: their members, ascending, and the map that answers
+    // contains() for them, rebuilt at the first question after a member it could not hold.
     std::vector<int> m_Members;
+    mutable MemberBits m_MemberBits;
+    mutable bool m_MemberBitsStale = false;
 };
 
 }  // namespace vorpasim

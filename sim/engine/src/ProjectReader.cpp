@@ -362,7 +362,7 @@ class ProjectReader {
                 if (!value.is_string()) fault(describe(value) + L" is not a string");
                 std::wstring text = fromUtf8(value.get<std::string>());
                 const bool isDefault = text.empty();
-                identifier.texts().assign(tuple, std::move(text), isDefault);
+                identifier.texts().assign(tuple, text, isDefault);
                 break;
             }
             case ValueKind::Element: {

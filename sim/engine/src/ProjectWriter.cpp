@@ -49,7 +49,7 @@ void writeRows(std::ostream& out, const Identifier& identifier, const ValueStore
                ToJson toJson) {
     const int dimension = identifier.dimension();
     bool first = true;
-    store.forEach([&](const int* tuple, const T& value) {
+    store.forEach([&](const int* tuple, typename ValueStore<T>::View value) {
         if (dimension == 0) {
             out << ", \"data\": " << toJson(value).dump();
             return;
@@ -87,7 +87,7 @@ void writeIdentifier(std::ostream& out, const Identifier& identifier) {
     out << "    " << text;
     if (identifier.valueKind() == ValueKind::String) {
         writeRows(out, identifier, identifier.texts(),
-                  [](const std::wstring& value) { return Json(toUtf8(value)); });
+                  [](std::wstring_view value) { return Json(toUtf8(std::wstring(value))); });
     } else if (identifier.holdsValues()) {
         writeRows(out, identifier, identifier.numbers(),
                   [&](double value) { return valueJson(identifier, value); });

@@ -3,23 +3,28 @@
 #define VORPA_SIM_SORTED_BLOCKS_H
 
 #include <cstddef>
-#include <iterator>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "Tuple.h"
+#include "ValueColumns.h"
 
 namespace vorpasim {
 
 // The entries live in blocks of at most kBlockCapacity, each keeping its tuples in one flat
-// array of element numbers and its values in a parallel one, so that a million entries are
-// a few thousand allocations to make and to free. An entry is found by binary search over
-// the blocks' first tuples and then within one block; an insertion or removal moves the rest
-// of one block, and a block that grows past its capacity splits in two. No block is empty.
+// array of element numbers and its values in a parallel column (ValueColumns.h), so that a
+// million entries are a few thousand allocations to make and to free. An entry is found by binary
+// search over the blocks' first tuples and then within one block; an insertion or removal moves the
+// rest of one block, and a block that grows past its capacity splits in two. No block is empty.
 template <class T>
 class SortedBlocks {
+    using Column = typename ColumnOf<T>::Type;
+
   public:
+    // How a value reads: a number, or a view of a text's characters.
+    using View = typename Column::View;
+
     // An entry's place: its block, and its index there. Past the end: {blockCount(), 0}.
     struct Position {
         size_t block;
@@ -27,9 +32,8 @@ class SortedBlocks {
     };
 
     // A point insertion moves half of this many entries on average; iteration and merges
-    // do not care. Values that move one by one (texts) get smaller blocks than numbers,
-    // which move as plain memory.
-    static constexpr size_t kBlockCapacity = std::is_trivially_copyable_v<T> ? 256 : 64;
+    // do not care. Texts, whose characters move with them, get smaller blocks than numbers.
+    static constexpr size_t kBlockCapacity = std::is_same_v<T, double> ? 256 : 64;
 
     explicit SortedBlocks(int dimension = 0) : m_Dimension(dimension) {}
 
@@ -38,8 +42,8 @@ class SortedBlocks {
     size_t blockCount() const { return m_Blocks.size(); }
     size_t blockSize(size_t block) const { return m_Blocks[block].size(); }
     const int* tuple(Position at) const { return m_Blocks[at.block].tuple(at.index, m_Dimension); }
-    const T& value(Position at) const { return m_Blocks[at.block].values[at.index]; }
-    T& value(Position at) { return m_Blocks[at.block].values[at.index]; }
+    View value(Position at) const { return m_Blocks[at.block].values[at.index]; }
+    void replace(Position at, View value) { m_Blocks[at.block].values.replace(at.index, value); }
     bool atEnd(Position at) const { return at.block >= m_Blocks.size(); }
 
     // The position after at, or the end.
@@ -80,7 +84,7 @@ class SortedBlocks {
     }
 
     // Adds an entry after every other; its tuple must be greater than theirs.
-    void append(const int* tuple, T value) {
+    void append(const int* tuple, View value) {
         if (m_Blocks.empty() || m_Blocks.back().size() == kBlockCapacity) {
             m_Blocks.emplace_back();
             // Only a store that has filled a block already gets whole blocks at once, so that
@@ -91,15 +95,15 @@ class SortedBlocks {
             }
         }
         Block& last = m_Blocks.back();
-        last.tuples.insert(last.tuples.end(), tuple, tuple + m_Dimension);
-        last.values.push_back(std::move(value));
+        for (int i = 0; i < m_Dimension; ++i) last.tuples.push_back(tuple[i]);
+        last.values.push_back(value);
         ++m_Size;
     }
 
     // Inserts an entry before the one at `at`, which must be lowerBound(tuple).
-    void insert(Position at, const int* tuple, T value) {
+    void insert(Position at, const int* tuple, View value) {
         if (m_Blocks.empty()) {
-            append(tuple, std::move(value));
+            append(tuple, value);
             return;
         }
         // Past a block's end (the store's end included) the entry joins that block.
@@ -107,7 +111,7 @@ class SortedBlocks {
         Block& block = m_Blocks[at.block];
         const auto index = static_cast<ptrdiff_t>(at.index);
         block.tuples.insert(block.tuples.begin() + index * m_Dimension, tuple, tuple + m_Dimension);
-        block.values.insert(block.values.begin() + index, std::move(value));
+        block.values.insert(at.index, value);
         ++m_Size;
         if (block.size() > kBlockCapacity) split(at.block);
     }
@@ -117,29 +121,29 @@ class SortedBlocks {
         const auto index = static_cast<ptrdiff_t>(at.index);
         const auto first = block.tuples.begin() + index * m_Dimension;
         block.tuples.erase(first, first + m_Dimension);
-        block.values.erase(block.values.begin() + index);
+        block.values.erase(at.index);
         if (block.size() == 0) m_Blocks.erase(m_Blocks.begin() + static_cast<ptrdiff_t>(at.block));
         --m_Size;
     }
 
     // Merges writes in one pass: writes.count() of them, in ascending tuple order, one per
     // tuple; writes.tuple(i), writes.isDefault(i) (which removes the entry) and
-    // writes.take(i) (the value, moved out). Each old block is freed as soon as it is used
-    // up, so that the entries are about once in memory, not twice.
+    // writes.value(i). Each old block is freed as soon as it is used up, so that the
+    // entries are about once in memory, not twice.
     template <class Writes>
     void merge(Writes& writes) {
         SortedBlocks old(m_Dimension);
         std::swap(old, *this);
         Position from{0, 0};
         const auto keepOld = [&] {
-            append(old.tuple(from), std::move(old.value(from)));
+            append(old.tuple(from), old.value(from));
             passOld(old, from);
         };
         for (size_t i = 0; i < writes.count(); ++i) {
             const int* tuple = writes.tuple(i);
             while (!old.atEnd(from) && tupleLess(old.tuple(from), tuple, m_Dimension)) keepOld();
             if (old.holds(from, tuple)) passOld(old, from);
-            if (!writes.isDefault(i)) append(tuple, writes.take(i));
+            if (!writes.isDefault(i)) append(tuple, writes.value(i));
         }
         while (!old.atEnd(from)) keepOld();
     }
@@ -155,7 +159,7 @@ class SortedBlocks {
   private:
     struct Block {
         std::vector<int> tuples;
-        std::vector<T> values;
+        Column values;
         size_t size() const { return values.size(); }
         const int* tuple(size_t index, int dimension) const {
             return tuples.data() + index * static_cast<size_t>(dimension);
@@ -176,10 +180,8 @@ class SortedBlocks {
             const size_t keep = lower.size() / 2;
             const auto cut = static_cast<ptrdiff_t>(keep);
             upper.tuples.assign(lower.tuples.begin() + cut * m_Dimension, lower.tuples.end());
-            upper.values.assign(std::make_move_iterator(lower.values.begin() + cut),
-                                std::make_move_iterator(lower.values.end()));
+            lower.values.moveTailTo(keep, upper.values);
             lower.tuples.resize(keep * static_cast<size_t>(m_Dimension));
-            lower.values.resize(keep);
         }
         m_Blocks.insert(m_Blocks.begin() + static_cast<ptrdiff_t>(full) + 1, std::move(upper));
     }

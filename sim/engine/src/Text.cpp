@@ -101,7 +101,7 @@ std::wstring integerElementToLabel(int element) {
     return std::to_wstring(static_cast<long long>(element) - kIntegerElementOffset);
 }
 
-int copyToCallerBuffer(const std::wstring& text, wchar_t* buffer, int capacity) {
+int copyToCallerBuffer(std::wstring_view text, wchar_t* buffer, int capacity) {
     if (buffer != nullptr && capacity > 0) {
         const size_t fits = std::min(text.size(), static_cast<size_t>(capacity) - 1);
         std::wmemcpy(buffer, text.data(), fits);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vorpa3.h"
 
@@ -33,7 +34,7 @@ std::wstring integerElementToLabel(int element);
 // Copies text into a caller's buffer under the string-record convention: at most
 // capacity - 1 characters and a terminator, never beyond the buffer; returns the full
 // length + 1 that goes back into Length.
-int copyToCallerBuffer(const std::wstring& text, wchar_t* buffer, int capacity);
+int copyToCallerBuffer(std::wstring_view text, wchar_t* buffer, int capacity);
 void copyToStringRecord(const std::wstring& text, VorpaStringW* record);
 
 // A shortened form for messages, so that one long label cannot crowd out the rest.

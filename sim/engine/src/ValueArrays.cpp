@@ -27,11 +27,8 @@ int VorpaValueNextMultiW(int handle, int* count, int* tuple, VorpaValueW* values
         const int dimension = entry.identifier->dimension();
         VorpaValueW* records = &required(values, L"value records");
         if (dimension > 0) required(tuple, L"tuple array");
-        while (n < capacity &&
-               nextValue(*entry.identifier, entry.cursor,
-                         dimension > 0 ? tuple + static_cast<size_t>(n) * dimension : nullptr,
-                         records[n]))
-            ++n;
+        n = ValueExchange(*entry.identifier)
+                .next(entry.cursor, capacity, dimension > 0 ? tuple : nullptr, records);
     });
 }
 
@@ -42,11 +39,14 @@ int VorpaValueAssignMultiW(int handle, int count, int* tuple, VorpaValueW* value
         Identifier& identifier = engine().identifier(handle);
         const int dimension = identifier.dimension();
         VorpaValueW* records = &required(values, L"value records");
+        // The first value's armed refusal comes before the identifier is looked at, as for
+        // every later value.
+        refuseIfArmed();
+        ValueExchange exchange(identifier);
         for (int i = 0; i < n; ++i) {
-            refuseIfArmed();
-            assignValue(identifier,
-                        dimension > 0 ? tuple + static_cast<size_t>(i) * dimension : nullptr,
-                        records[i]);
+            if (i > 0) refuseIfArmed();
+            exchange.assign(dimension > 0 ? tuple + static_cast<size_t>(i) * dimension : nullptr,
+                            records[i]);
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <string_view>
 
 #include "EngineError.h"
 #include "Text.h"
@@ -9,25 +10,37 @@
 namespace vorpasim {
 namespace {
 
-void requireValues(const Identifier& identifier) {
-    if (!identifier.holdsValues())
-        throw EngineError(ErrorCode::WrongIdentifierType,
-                          L"identifier " + inQuotes(identifier.name()) + L" holds no values");
+std::wstring_view textOf(const VorpaValueW& value) {
+    if (value.String == nullptr) return {};
+    // Length counts the characters without the terminator; the text may also end earlier.
+    const size_t most = value.Length > 0 ? static_cast<size_t>(value.Length) : 0;
+    return std::wstring_view(value.String, wcsnlen(value.String, most));
 }
 
-// The tuple itself once checked; null for a scalar.
-const int* checkedTuple(const Identifier& identifier, const int* tuple) {
-    const int dimension = identifier.dimension();
-    if (dimension == 0) return nullptr;
+}  // namespace
+
+ValueExchange::ValueExchange(Identifier& identifier)
+    : m_Identifier(identifier),
+      m_Kind(identifier.valueKind()),
+      m_Storage(identifier.storage()),
+      m_Dimension(identifier.dimension()) {
+    if (m_Kind == ValueKind::None)
+        throw EngineError(ErrorCode::WrongIdentifierType,
+                          L"identifier " + inQuotes(identifier.name()) + L" holds no values");
+    if (m_Kind == ValueKind::Element) m_Range = identifier.range()->asElementSet();
+}
+
+const int* ValueExchange::checkedTuple(const int* tuple) const {
+    if (m_Dimension == 0) return nullptr;
     if (tuple == nullptr)
-        throw EngineError(ErrorCode::BadArgument, L"identifier " + inQuotes(identifier.name()) +
-                                                      L" has " + std::to_wstring(dimension) +
+        throw EngineError(ErrorCode::BadArgument, L"identifier " + inQuotes(m_Identifier.name()) +
+                                                      L" has " + std::to_wstring(m_Dimension) +
                                                       L" dimensions but no tuple was given");
-    for (int i = 0; i < dimension; ++i) {
-        const ElementSet& set = identifier.domainSet(i);
+    for (int i = 0; i < m_Dimension; ++i) {
+        const ElementSet& set = m_Identifier.domainSet(i);
         if (!set.contains(tuple[i]))
             throw EngineError(ErrorCode::ElementNotInSet,
-                              L"identifier " + inQuotes(identifier.name()) + L": element " +
+                              L"identifier " + inQuotes(m_Identifier.name()) + L": element " +
                                   std::to_wstring(tuple[i]) + L" at position " +
                                   std::to_wstring(i + 1) + L" is not in set " +
                                   inQuotes(set.name()));
@@ -35,21 +48,14 @@ const int* checkedTuple(const Identifier& identifier, const int* tuple) {
     return tuple;
 }
 
-std::wstring textOf(const VorpaValueW& value) {
-    if (value.String == nullptr) return {};
-    // Length counts the characters without the terminator; the text may also end earlier.
-    const size_t most = value.Length > 0 ? static_cast<size_t>(value.Length) : 0;
-    return std::wstring(value.String, wcsnlen(value.String, most));
-}
-
-double numberOf(const Identifier& identifier, const VorpaValueW& value) {
-    switch (identifier.storage()) {
+double ValueExchange::numberOf(const VorpaValueW& value) const {
+    switch (m_Storage) {
         case Storage::Double:
             return value.Double;
         case Storage::Binary:
             if (value.Int != 0 && value.Int != 1)
                 throw EngineError(ErrorCode::BadValue,
-                                  L"identifier " + inQuotes(identifier.name()) +
+                                  L"identifier " + inQuotes(m_Identifier.name()) +
                                       L" is binary and cannot take the value " +
                                       std::to_wstring(value.Int));
             return value.Int;
@@ -58,76 +64,72 @@ double numberOf(const Identifier& identifier, const VorpaValueW& value) {
     }
 }
 
-void putNumber(const Identifier& identifier, double number, VorpaValueW& value) {
-    if (identifier.valueKind() == ValueKind::Number && identifier.storage() == Storage::Double)
+void ValueExchange::putNumber(double number, VorpaValueW& value) const {
+    if (m_Kind == ValueKind::Number && m_Storage == Storage::Double)
         value.Double = number;
     else
         value.Int = static_cast<int>(number);
 }
 
-void putStored(const Identifier& identifier, const double* number, const std::wstring* text,
-               VorpaValueW& value) {
-    if (identifier.valueKind() == ValueKind::String) {
-        static const std::wstring kEmpty;
-        value.Length = copyToCallerBuffer(text ? *text : kEmpty, value.String, value.Length);
-    } else {
-        putNumber(identifier, number ? *number : 0.0, value);
-    }
-}
-
-}  // namespace
-
-void assignValue(Identifier& identifier, const int* tuple, const VorpaValueW& value) {
-    requireValues(identifier);
-    tuple = checkedTuple(identifier, tuple);
-    switch (identifier.valueKind()) {
+void ValueExchange::assign(const int* tuple, const VorpaValueW& value) {
+    tuple = checkedTuple(tuple);
+    switch (m_Kind) {
         case ValueKind::String: {
-            std::wstring text = textOf(value);
-            const bool isDefault = text.empty();
-            identifier.texts().assign(tuple, std::move(text), isDefault);
+            const std::wstring_view text = textOf(value);
+            m_Identifier.texts().assign(tuple, text, text.empty());
             break;
         }
         case ValueKind::Element: {
-            const ElementSet& range = *identifier.range()->asElementSet();
-            if (value.Int != 0 && !range.contains(value.Int))
+            if (value.Int != 0 && !m_Range->contains(value.Int))
                 throw EngineError(ErrorCode::ElementNotInSet,
-                                  L"identifier " + inQuotes(identifier.name()) + L": element " +
+                                  L"identifier " + inQuotes(m_Identifier.name()) + L": element " +
                                       std::to_wstring(value.Int) + L" is not in its range set " +
-                                      inQuotes(range.name()));
-            identifier.numbers().assign(tuple, value.Int, value.Int == 0);
+                                      inQuotes(m_Range->name()));
+            m_Identifier.numbers().assign(tuple, value.Int, value.Int == 0);
             break;
         }
         default: {
-            const double number = numberOf(identifier, value);
-            identifier.numbers().assign(tuple, number, number == 0.0);
+            const double number = numberOf(value);
+            m_Identifier.numbers().assign(tuple, number, number == 0.0);
             break;
         }
     }
 }
 
-void retrieveValue(Identifier& identifier, const int* tuple, VorpaValueW& value) {
-    requireValues(identifier);
-    tuple = checkedTuple(identifier, tuple);
-    if (identifier.valueKind() == ValueKind::String)
-        putStored(identifier, nullptr, identifier.texts().find(tuple), value);
-    else
-        putStored(identifier, identifier.numbers().find(tuple), nullptr, value);
+void ValueExchange::retrieve(const int* tuple, VorpaValueW& value) const {
+    tuple = checkedTuple(tuple);
+    if (m_Kind == ValueKind::String) {
+        const auto text = m_Identifier.texts().find(tuple);
+        value.Length =
+            copyToCallerBuffer(text.value_or(std::wstring_view()), value.String, value.Length);
+    } else {
+        putNumber(m_Identifier.numbers().find(tuple).value_or(0.0), value);
+    }
 }
 
-bool nextValue(Identifier& identifier, IterationCursor& cursor, int* tuple, VorpaValueW& value) {
-    requireValues(identifier);
-    const auto deliver = [&](const auto& entry, auto putter) {
-        if (!entry) return false;
-        if (tuple != nullptr) std::copy_n(entry.tuple, identifier.dimension(), tuple);
-        putter(*entry.value);
-        return true;
+int ValueExchange::next(IterationCursor& cursor, int most, int* tuples, VorpaValueW* values) const {
+    int n = 0;
+    const auto deliver = [&](const int* tuple, auto put) {
+        if (tuples != nullptr)
+            std::copy(tuple, tuple + m_Dimension, tuples + static_cast<size_t>(n) * m_Dimension);
+        put(values[n]);
+        ++n;
     };
-    if (identifier.valueKind() == ValueKind::String)
-        return deliver(identifier.texts().next(cursor.texts), [&](const std::wstring& text) {
-            putStored(identifier, nullptr, &text, value);
-        });
-    return deliver(identifier.numbers().next(cursor.numbers),
-                   [&](double number) { putStored(identifier, &number, nullptr, value); });
+    const size_t wanted = most > 0 ? static_cast<size_t>(most) : 0;
+    if (m_Kind == ValueKind::String) {
+        m_Identifier.texts().nextMany(
+            cursor.texts, wanted, [&](const int* tuple, std::wstring_view text) {
+                deliver(tuple, [&](VorpaValueW& value) {
+                    value.Length = copyToCallerBuffer(text, value.String, value.Length);
+                });
+            });
+    } else {
+        m_Identifier.numbers().nextMany(
+            cursor.numbers, wanted, [&](const int* tuple, double number) {
+                deliver(tuple, [&](VorpaValueW& value) { putNumber(number, value); });
+            });
+    }
+    return n;
 }
 
 }  // namespace vorpasim

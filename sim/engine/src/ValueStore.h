@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,7 +13,9 @@
 
 namespace vorpasim {
 
-// T is double for every numeric and element-valued identifier, std::wstring for strings.
+// T is double for every numeric and element-valued identifier, std::wstring for strings;
+// values read as View, a number or a view of a text's characters, valid until the store
+// changes.
 //
 // Writes in ascending order go straight to the end. Writes out of order are collected and
 // merged before the next read: a few by a search and an insertion each, many in one pass
@@ -23,11 +26,14 @@ class ValueStore {
     using Position = typename SortedBlocks<T>::Position;
 
   public:
-    // A stored value and its tuple, valid until the store changes.
+    using View = typename SortedBlocks<T>::View;
+
+    // A stored value and its tuple, valid until the store changes; none past the end.
     struct Entry {
         const int* tuple = nullptr;
-        const T* value = nullptr;
-        explicit operator bool() const { return value != nullptr; }
+        View value{};
+        bool found = false;
+        explicit operator bool() const { return found; }
     };
 
     // Where an iteration stands. The cached position is trusted only while the store has not
@@ -61,26 +67,36 @@ class ValueStore {
     // Frees the memory too: an emptied identifier may stay empty.
     void clear() { setDimension(dimension()); }
 
-    const T* find(const int* tuple) const {
+    std::optional<View> find(const int* tuple) const {
         settle();
         const Position at = m_Entries.lowerBound(tuple);
-        return m_Entries.holds(at, tuple) ? &m_Entries.value(at) : nullptr;
+        if (!m_Entries.holds(at, tuple)) return std::nullopt;
+        return m_Entries.value(at);
     }
 
     // Stores value at tuple (dimension() element numbers), or removes the entry when the
     // value is the default.
-    void assign(const int* tuple, T value, bool isDefault) {
+    void assign(const int* tuple, View value, bool isDefault) {
         ++m_Version;
         if (m_Pending.count() == 0 &&
             (m_Entries.size() == 0 || tupleLess(m_Entries.lastTuple(), tuple, dimension()))) {
-            if (!isDefault) m_Entries.append(tuple, std::move(value));
+            if (!isDefault) m_Entries.append(tuple, value);
             return;
         }
-        m_Pending.add(tuple, dimension(), std::move(value), isDefault);
+        m_Pending.add(tuple, dimension(), value, isDefault);
     }
 
     // The entry after the cursor's, or an empty entry at the end.
     Entry next(Cursor& cursor) const {
+        Entry entry;
+        nextMany(cursor, 1, [&](const int* tuple, View value) { entry = {tuple, value, true}; });
+        return entry;
+    }
+
+    // Calls visit(tuple, value) for the entries after the cursor's, at most `most` of them,
+    // and returns how many; the cursor then stands at the last of them.
+    template <class Visit>
+    size_t nextMany(Cursor& cursor, size_t most, Visit visit) const {
         settle();
         Position at{0, 0};
         if (cursor.m_Started && cursor.m_Version == m_Version) {
@@ -92,13 +108,21 @@ class ValueStore {
         }
         cursor.m_Started = true;
         cursor.m_Version = m_Version;
+        size_t delivered = 0;
+        const int* last = nullptr;
+        for (; delivered < most && !m_Entries.atEnd(at); ++delivered) {
+            last = m_Entries.tuple(at);
+            visit(last, m_Entries.value(at));
+            at = m_Entries.after(at);
+        }
         cursor.m_Next = at;
-        if (m_Entries.atEnd(at)) return {};
-        const int* tuple = m_Entries.tuple(at);
-        cursor.m_LastTuple.assign(tuple, tuple + dimension());
-        cursor.m_Delivered = true;
-        cursor.m_Next = m_Entries.after(at);
-        return {tuple, &m_Entries.value(at)};
+        // Only the last tuple delivered is kept, for finding the place again should the
+        // store change before the next call.
+        if (delivered > 0) {
+            cursor.m_LastTuple.assign(last, last + dimension());
+            cursor.m_Delivered = true;
+        }
+        return delivered;
     }
 
     // Calls visit(tuple, value) for every entry in ascending tuple order.
@@ -113,10 +137,10 @@ class ValueStore {
     class Pending {
       public:
         size_t count() const { return m_Order.empty() ? m_Values.size() : m_Order.size(); }
-        void add(const int* tuple, int dimension, T value, bool isDefault) {
+        void add(const int* tuple, int dimension, View value, bool isDefault) {
             m_Dimension = dimension;
             m_Tuples.insert(m_Tuples.end(), tuple, tuple + dimension);
-            m_Values.push_back(std::move(value));
+            m_Values.push_back(value);
             m_IsDefault.push_back(isDefault);
         }
 
@@ -154,7 +178,7 @@ class ValueStore {
         }
         const int* tuple(size_t i) const { return written(m_Order[i]); }
         bool isDefault(size_t i) const { return m_IsDefault[m_Order[i]] != 0; }
-        T take(size_t i) { return std::move(m_Values[m_Order[i]]); }
+        View value(size_t i) const { return m_Values[m_Order[i]]; }
 
       private:
         const int* written(size_t write) const {
@@ -163,7 +187,7 @@ class ValueStore {
 
         int m_Dimension = 0;
         std::vector<int> m_Tuples;
-        std::vector<T> m_Values;
+        typename ColumnOf<T>::Type m_Values;
         std::vector<char> m_IsDefault;
         std::vector<size_t> m_Order;
     };
@@ -190,9 +214,9 @@ class ValueStore {
             if (m_Pending.isDefault(i))
                 m_Entries.erase(at);
             else
-                m_Entries.value(at) = m_Pending.take(i);
+                m_Entries.replace(at, m_Pending.value(i));
         } else if (!m_Pending.isDefault(i)) {
-            m_Entries.insert(at, tuple, m_Pending.take(i));
+            m_Entries.insert(at, tuple, m_Pending.value(i));
         }
     }
 

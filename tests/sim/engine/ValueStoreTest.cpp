@@ -36,12 +36,12 @@ class Modelled {
     // entries and by a cursor alike.
     void expectAgreement() const {
         std::vector<std::pair<Tuple, T>> walked, iterated;
-        m_Store.forEach([&](const int* tuple, const T& value) {
-            walked.emplace_back(Tuple(tuple, tuple + m_Dimension), value);
+        m_Store.forEach([&](const int* tuple, typename ValueStore<T>::View value) {
+            walked.emplace_back(Tuple(tuple, tuple + m_Dimension), T(value));
         });
         typename ValueStore<T>::Cursor cursor;
         while (const auto entry = m_Store.next(cursor))
-            iterated.emplace_back(Tuple(entry.tuple, entry.tuple + m_Dimension), *entry.value);
+            iterated.emplace_back(Tuple(entry.tuple, entry.tuple + m_Dimension), T(entry.value));
         const std::vector<std::pair<Tuple, T>> expected(m_Model.begin(), m_Model.end());
         EXPECT_EQ(walked, expected);
         EXPECT_EQ(iterated, expected);
@@ -49,13 +49,13 @@ class Modelled {
     }
 
     void expectFound(const Tuple& tuple) const {
-        const T* found = m_Store.find(tuple.data());
+        const auto found = m_Store.find(tuple.data());
         const auto expected = m_Model.find(tuple);
         if (expected == m_Model.end()) {
-            EXPECT_EQ(found, nullptr) << "tuple " << ::testing::PrintToString(tuple);
+            EXPECT_FALSE(found) << "tuple " << ::testing::PrintToString(tuple);
         } else {
-            ASSERT_NE(found, nullptr) << "tuple " << ::testing::PrintToString(tuple);
-            EXPECT_EQ(*found, expected->second);
+            ASSERT_TRUE(found) << "tuple " << ::testing::PrintToString(tuple);
+            EXPECT_EQ(T(*found), expected->second);
         }
     }
 
@@ -246,7 +246,7 @@ TEST(ValueStoreTest, ACursorResumesAfterItsLastTupleAcrossBlockChanges) {
         }
         ASSERT_TRUE(entry) << "after " << last;
         ASSERT_EQ(entry.tuple[0], expected->first[0]) << "after " << last;
-        EXPECT_EQ(*entry.value, expected->second);
+        EXPECT_EQ(entry.value, expected->second);
         last = entry.tuple[0];
         ++delivered;
     }
