@@ -1,5 +1,6 @@
 #include "MultiDimIdentifier.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ColumnNames.h"
@@ -170,12 +171,32 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
         value.String = nullptr;
         convertors[n]->assignVorpaValue(row[n], value);
     };
+    // In mode 1 a label that a domain set lacks is added to the set as its row is
+    // translated, and the engine cannot take an element back: a row refused after that would
+    // leave the set changed. So the sets stay closed until the first such label; from there
+    // every row is checked for everything but those labels before they open.
+    bool setsClosed = modeForUnknownElements == 1;
+    if (setsClosed)
+        for (auto& set : m_Domain) set->setModeForUnknownElements(0);
+    const bool valueLabelsOpen =
+        m_Range && std::find(m_Domain.begin(), m_Domain.end(), m_Range) != m_Domain.end();
+    auto addedOnceOpen = [&](size_t failedColumn) {
+        return setsClosed && (failedColumn < n || valueLabelsOpen);
+    };
     for (size_t r = 0; r < rows; ++r) {
         wt.getRow(static_cast<int>(r), row);
         VorpaValueW value;
         try {
             convertRow(tuples, value);
         } catch (const UnknownLabelException& unknown) {
+            if (addedOnceOpen(column)) {
+                checkRowsOutsideLabels(wt, r, rows, row, *convertors[n], valueLabelsOpen);
+                for (auto& set : m_Domain) set->setModeForUnknownElements(1);
+                setsClosed = false;
+                tuples.resize(r * n);
+                --r;  // again, with the sets open
+                continue;
+            }
             // The first row is named, and how many more there are: the caller fixes them
             // all at once rather than one per call.
             size_t unknownRows = 1;
@@ -193,18 +214,44 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
                     // Another fault of that row: it is reported once the labels are right.
                 }
             }
-            throw UnknownLabelException(
-                std::string(unknown.what()) + ", in " +
-                wt.describeColumn(static_cast<int>(failedColumn)) + " at row " +
-                std::to_string(r + 1) + "; " + std::to_string(unknownRows) + " of " +
-                std::to_string(rows) + (rows == 1 ? " row has" : " rows have") +
-                " labels that their sets lack");
+            throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(failedColumn)), r,
+                                unknownRows, rows);
         }
         if (m_BinaryValues) checkBinary(value.Int, r);
         translated.add(value);
     }
     translated.sortByTuple();
     return translated;
+}
+
+void MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first, size_t rows,
+                                                std::vector<Value>& row,
+                                                IValueConvertor& valueConvertor,
+                                                bool valueLabelsOpen) {
+    const bool lookUpValue = !(m_Range && valueLabelsOpen);
+    for (size_t r = first; r < rows; ++r) {
+        wt.getRow(static_cast<int>(r), row);
+        if (!lookUpValue) continue;
+        VorpaValueW value;
+        value.Length = TransferCapacity;
+        value.String = nullptr;
+        try {
+            valueConvertor.assignVorpaValue(row.back(), value);
+        } catch (const UnknownLabelException& unknown) {
+            throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(getDimension())), r, 1,
+                                rows);
+        }
+        if (m_BinaryValues) checkBinary(value.Int, r);
+    }
+}
+
+UnknownLabelException MultiDimIdentifier::unknownLabels(const UnknownLabelException& first,
+                                                        const std::string& column, size_t row,
+                                                        size_t unknownRows, size_t rows) const {
+    return UnknownLabelException(
+        std::string(first.what()) + ", in " + column + " at row " + std::to_string(row + 1) + "; " +
+        std::to_string(unknownRows) + " of " + std::to_string(rows) +
+        (rows == 1 ? " row has" : " rows have") + " labels that their sets lack");
 }
 
 VorpaException MultiDimIdentifier::columnMismatch(int columns) const {

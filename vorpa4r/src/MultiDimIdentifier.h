@@ -45,6 +45,16 @@ class MultiDimIdentifier : public BaseIdentifier {
     // before the identifier is touched, when a row does not fit it.
     TupleValues translate(R::IWriteTable& wt);
 
+    // Checks rows `first` to `rows` for every fault but labels that the sets will add once
+    // they open: reads each row, and converts and checks its value.
+    void checkRowsOutsideLabels(R::IWriteTable& wt, size_t first, size_t rows,
+                                std::vector<Value>& row, IValueConvertor& valueConvertor,
+                                bool valueLabelsOpen);
+    // The refusal of labels that their sets lack, from the first of them.
+    UnknownLabelException unknownLabels(const UnknownLabelException& first,
+                                        const std::string& column, size_t row, size_t unknownRows,
+                                        size_t rows) const;
+
     void setupColumns();
     void checkBinary(int value, size_t row) const;
     // The refusal of a data frame with another number of columns than the identifier has.

@@ -132,6 +132,41 @@ test_that("writes that would not store what was meant are refused, and change no
   CloseProject()
 })
 
+test_that("a write refused in mode 1 adds none of its labels to the sets", {
+  open_model()
+  before <- lapply(c(Open = "Open", Spare = "Spare", Nearest = "Nearest", Gateway = "Gateway"),
+                   GetData)
+  # Rows before the refused one have labels their sets lack, which mode 1 would add.
+  # identifier, data, write, message (fixed text)
+  cases <- list(
+    list("Open", data.frame(Cities = c("Lima", "Quito", "Paris"), Open = c(1, 1, 2)), SetData,
+         "Value 2 at row 3 does not fit binary identifier Open"),
+    list("Open", data.frame(Cities = c("Lima", "Paris"), Open = c(1, 2)), UpdateData,
+         "Value 2 at row 2 does not fit binary identifier Open"),
+    list("Spare", data.frame(Cities = c("Lima", "bad\xff"), Years = 2020L, v = 1), SetData,
+         "Text \"bad\\xff\" in column 1 ('Cities') at row 2 cannot be read"),
+    list("Spare", data.frame(Cities = c("Lima", NA), Years = 2020L, v = 1), UpdateData,
+         "Missing value (NA) in column 1 ('Cities') at row 2"),
+    list("Nearest", data.frame(Cities = c("Lima", "Paris"), Cities.1 = c("Quito", NA)), SetData,
+         "Missing value (NA) in column 2 ('Cities.1') at row 2"),
+    # The range set is no domain set: its labels are never added, and the domain's wait.
+    list("Gateway", data.frame(Ports = c("Lima", "Paris"), Hubs = c("Paris", "Quito")), SetData,
+         "label Quito in Set Hubs, in column 2 ('Hubs') at row 2"))
+  for (case in cases) {
+    expect_error(case[[3]](case[[2]], case[[1]], 1), case[[4]], fixed = TRUE, label = case[[4]])
+  }
+  for (name in names(before)) expect_identical(GetData(name), before[[name]], label = name)
+  expect_labels_absent(cities = c("Lima", "Quito"))
+
+  # Accepted, the labels are added in the order their rows give them, values' labels too
+  # where the range set is a domain set.
+  SetData(data.frame(Cities = "Lima", Cities.1 = "Quito"), "Nearest", 1)
+  expect_identical(GetData("Nearest"), data.frame(Cities = "Lima", Cities.1 = "Quito"))
+  SetData(data.frame(Cities = c("Quito", "Lima"), Years = 2020L, v = 1:2), "Spare", 0)
+  expect_identical(GetData("Spare")$Cities, c("Lima", "Quito"))
+  CloseProject()
+})
+
 test_that("the mode is exactly 0 or 1", {
   open_model()
   for (mode in list(1.5, TRUE, "1", NA, NA_integer_, factor(1), 0.999))
