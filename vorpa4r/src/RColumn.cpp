@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "RText.h"
+#include "TextConversion.h"
 #include "VorpaException.h"
 
 namespace R {
@@ -58,17 +59,19 @@ std::string ColumnCommon<V>::columnDescription(Rcpp::DataFrame& dfObj) const {
 }
 
 template <typename V>
-void ColumnCommon<V>::prepare(Rcpp::DataFrame& dfObj, int pos) {
-    if (!m_IsConverted) {
-        if (m_Id >= Rf_xlength(dfObj)) throw Rcpp::index_out_of_bounds("index out of bounds");
-        m_Converted = convertForWrite(VECTOR_ELT(dfObj, m_Id), m_Role, columnDescription(dfObj),
-                                      static_cast<V*>(nullptr));
-        m_IsConverted = true;
-    }
-    if (pos < 0 || pos >= m_Converted.size())
-        throw Vorpa::VorpaException("Row " + std::to_string(pos + 1) + " is missing in " +
-                                    columnDescription(dfObj) + ", which has " +
-                                    std::to_string(m_Converted.size()) + " rows");
+void ColumnCommon<V>::convert(Rcpp::DataFrame& dfObj) {
+    if (m_Id >= Rf_xlength(dfObj)) throw Rcpp::index_out_of_bounds("index out of bounds");
+    m_Converted = convertForWrite(VECTOR_ELT(dfObj, m_Id), m_Role, columnDescription(dfObj),
+                                  static_cast<V*>(nullptr));
+    m_Rows = Rf_xlength(m_Converted);
+    m_IsConverted = true;
+}
+
+template <typename V>
+void ColumnCommon<V>::refuseMissingRow(Rcpp::DataFrame& dfObj, int pos) const {
+    throw Vorpa::VorpaException("Row " + std::to_string(pos + 1) + " is missing in " +
+                                columnDescription(dfObj) + ", which has " + std::to_string(m_Rows) +
+                                " rows");
 }
 
 // ---- numbers -----------------------------------------------------------------------------
@@ -171,24 +174,39 @@ const std::wstring& Column<Rcpp::CharacterVector>::decodedText(Rcpp::DataFrame& 
     return m_Scratch;
 }
 
+const wchar_t* Column<Rcpp::CharacterVector>::keptText(Rcpp::DataFrame& dfObj, SEXP charsxp,
+                                                       int pos) {
+    // Text R holds as UTF-8 or ASCII, nearly all, is decoded straight into the arena; the
+    // rest, and text that does not decode, take the checked road.
+    if (charsxp != NA_STRING) {
+        const size_t length = static_cast<size_t>(LENGTH(charsxp));
+        const long decoded = Vorpa::utf8ToWideAt(CHAR(charsxp), length, m_Texts.room(length));
+        const bool ascii = decoded == static_cast<long>(length);
+        if (decoded >= 0 && (ascii || Rf_getCharCE(charsxp) == CE_UTF8))
+            return m_Texts.keep(static_cast<size_t>(decoded));
+    }
+    return m_Texts.add(decodedText(dfObj, charsxp, pos));
+}
+
 void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
     prepare(dfObj, pos);
+    if (!m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
     // Rows are read in order, and each row's string lies somewhere else in R's heap: asking
     // for a later row's string and table slot now lets memory deliver them while this row
     // is converted, instead of stalling on two cache misses per row.
     constexpr R_xlen_t Ahead = 12;
-    if (pos + Ahead < m_Converted.size()) {
-        SEXP later = STRING_ELT(m_Converted, pos + Ahead);
+    if (pos + Ahead < m_Rows) {
+        SEXP later = m_Strings[pos + Ahead];
         // The string's header and the start of its text; R's CHAR() would read the header.
         __builtin_prefetch(later);
         __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
         // A column that no longer looks for repeats no longer reads the table.
         if (!m_NearlyAllDistinct) m_TextIdByString.prefetch(later);
     }
-    SEXP charsxp = STRING_ELT(m_Converted, pos);
+    SEXP charsxp = m_Strings[pos];
     if (m_NearlyAllDistinct) {
         // No repeats worth finding: each row's text is decoded and kept as it comes.
-        dest.String = m_Texts.add(decodedText(dfObj, charsxp, pos));
+        dest.String = keptText(dfObj, charsxp, pos);
         dest.TextId = -1;
         dest.TextSource = nullptr;
         return;
@@ -196,7 +214,7 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
     int id = m_TextIdByString.find(charsxp);
     if (id == PointerIdTable::Missing) {
         id = static_cast<int>(m_TextChars.size());
-        m_TextChars.push_back(m_Texts.add(decodedText(dfObj, charsxp, pos)));
+        m_TextChars.push_back(keptText(dfObj, charsxp, pos));
         m_TextIdByString.insert(charsxp, id);
     }
     // Judged once, on the first rows: a column of distinct texts (the values of a string

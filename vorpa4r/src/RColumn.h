@@ -55,8 +55,12 @@ class ColumnCommon : public IColumn {
     std::string describe(Rcpp::DataFrame& dfObj) const override { return columnDescription(dfObj); }
 
   protected:
-    // Converts data frame column m_Id to V once and checks that `pos` is one of its rows.
-    void prepare(Rcpp::DataFrame& dfObj, int pos);
+    // Converts data frame column m_Id to V once and checks that `pos` is one of its rows:
+    // inline, since it runs for every cell of a write.
+    void prepare(Rcpp::DataFrame& dfObj, int pos) {
+        if (!m_IsConverted) convert(dfObj);
+        if (pos < 0 || pos >= m_Rows) refuseMissingRow(dfObj, pos);
+    }
     std::string columnDescription(Rcpp::DataFrame& dfObj) const;
 
     std::string m_Name;  // UTF-8
@@ -64,7 +68,12 @@ class ColumnCommon : public IColumn {
     bool m_IsScalar;
     ColumnRole m_Role;
     V m_Converted;
+    R_xlen_t m_Rows = 0;  // of m_Converted
     bool m_IsConverted = false;
+
+  private:
+    void convert(Rcpp::DataFrame& dfObj);
+    [[noreturn]] void refuseMissingRow(Rcpp::DataFrame& dfObj, int pos) const;
 };
 
 // A column of numbers, doubles (REALSXP) or ints (INTSXP). The two differ only where R's
@@ -131,12 +140,15 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     // the texts stay where they are as long as the column lives, so cells may point at them.
     Vorpa::TextArena m_Texts;
     std::vector<const wchar_t*> m_TextChars;  // by text id
+    const SEXP* m_Strings = nullptr;          // of m_Converted, once converted
     std::wstring m_Scratch;
     PointerIdTable m_TextIdByString;
     static constexpr size_t DistinctSample = 4096;
     bool m_NearlyAllDistinct = false;
     // The text of a cell, decoded into m_Scratch.
     const std::wstring& decodedText(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos);
+    // The text of a cell, kept in m_Texts.
+    const wchar_t* keptText(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos);
 };
 
 }  // namespace R

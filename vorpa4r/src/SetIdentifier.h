@@ -49,6 +49,13 @@ class SetIdentifier : public BaseIdentifier {
         }
         return labelIdOutsideTable(element);
     }
+    // Whether this copy holds `element`, from its table alone: no engine call, no label.
+    bool knowsElement(int element) const {
+        const long long offset = static_cast<long long>(element) - m_First;
+        return m_First != -1 && offset >= 0 &&
+               offset < static_cast<long long>(m_LabelIdsByOffset.size()) &&
+               m_LabelIdsByOffset[static_cast<size_t>(offset)] >= 0;
+    }
     const std::wstring& labelText(int labelId) const { return *m_LabelTexts[labelId]; }
     const wchar_t* labelChars(int labelId) const { return m_LabelChars[labelId]; }
     int labelCount() const { return static_cast<int>(m_LabelTexts.size()); }

@@ -21,21 +21,30 @@ class TextArena {
 
     // A terminated copy of length characters of text.
     const wchar_t* add(const wchar_t* text, size_t length) {
-        if (m_Blocks.empty() || m_Free < length + 1) {
-            const size_t size = std::max(BlockSize, length + 1);
+        std::memcpy(room(length), text, length * sizeof(wchar_t));
+        return keep(length);
+    }
+
+    const wchar_t* add(const std::wstring& text) { return add(text.data(), text.size()); }
+
+    // Room for up to `most` characters and a terminator at the arena's end, for a text made
+    // in place; keep() then keeps `length` of them. Anything added meanwhile takes the room.
+    wchar_t* room(size_t most) {
+        if (m_Blocks.empty() || m_Free < most + 1) {
+            const size_t size = std::max(BlockSize, most + 1);
             m_Blocks.emplace_back(new wchar_t[size]);
             m_Next = m_Blocks.back().get();
             m_Free = size;
         }
-        wchar_t* copy = m_Next;
-        std::memcpy(copy, text, length * sizeof(wchar_t));
-        copy[length] = L'\0';
+        return m_Next;
+    }
+    const wchar_t* keep(size_t length) {
+        wchar_t* text = m_Next;
+        text[length] = L'\0';
         m_Next += length + 1;
         m_Free -= length + 1;
-        return copy;
+        return text;
     }
-
-    const wchar_t* add(const std::wstring& text) { return add(text.data(), text.size()); }
 
   private:
     static constexpr size_t BlockSize = 1 << 16;

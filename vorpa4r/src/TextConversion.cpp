@@ -73,6 +73,28 @@ size_t decodeUtf8(const unsigned char* text, size_t length, size_t i, unsigned l
     return count;
 }
 
+}  // namespace
+
+long utf8ToWideAt(const char* text, size_t length, wchar_t* out) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    wchar_t* next = out;
+    for (size_t i = 0; i < length;) {
+        // Runs of ASCII, nearly all text, take no decoding.
+        if (bytes[i] < 0x80) {
+            *next++ = static_cast<wchar_t>(bytes[i++]);
+            continue;
+        }
+        unsigned long c = 0;
+        const size_t used = decodeUtf8(bytes, length, i, c);
+        if (used == 0) return -1;
+        *next++ = static_cast<wchar_t>(c);
+        i += used;
+    }
+    return static_cast<long>(next - out);
+}
+
+namespace {
+
 void decodeInto(const char* text, size_t length, bool lenient, std::wstring& result) {
     result.clear();
     result.reserve(length);

@@ -18,6 +18,9 @@ std::wstring utf8ToWide(const char* text, size_t length);
 // The same into a caller's string, whose storage is reused from call to call.
 void wideToUtf8Into(const wchar_t* text, size_t length, std::string& result);
 void utf8ToWideInto(const char* text, size_t length, std::wstring& result);
+// The same into `out`, room for `length` characters (UTF-8 never decodes to more characters
+// than it has bytes); the number written, or -1 without throwing for invalid UTF-8.
+long utf8ToWideAt(const char* text, size_t length, wchar_t* out);
 
 // For messages and paths, which must never turn into a conversion failure: the locale's
 // text when the locale can represent it, otherwise UTF-8.

@@ -212,6 +212,14 @@ test_that("long columns of distinct texts are checked at every row, like short o
   notes <- data.frame(Codes = labels, Note = paste0("note ", rev(labels)))
   SetData(notes, "Note", 0)
   expect_identical(GetData("Note"), notes)
+  # Texts past those first rows in every encoding R marks: latin1, UTF-8 of two, three and
+  # four bytes a character, and native ASCII; they come back as UTF-8.
+  accented <- notes
+  accented$Note[5002:5006] <- c(iconv("Zürich", "UTF-8", "latin1"), "Größe", "€ 5", "\U0001F600",
+                                "plain")
+  SetData(accented, "Note", 0)
+  expect_identical(GetData("Note")$Note[5002:5006], c("Zürich", "Größe", "€ 5", "\U0001F600", "plain"))
+  SetData(notes, "Note", 0)
   # Repeats after the first rows still come back as given.
   picks <- data.frame(Codes = labels, Codes.1 = c(rev(labels)[1:4096], rep("c00007", n - 4096)))
   SetData(picks, "Pick", 0)
