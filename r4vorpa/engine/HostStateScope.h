@@ -1,7 +1,10 @@
-// The working directory and the locale are the process's, shared by the host and R. A script
-// may change both (setwd(), Sys.setlocale()); the host must not see that: after every call
-// into R the host has its own back, and R gets its own again when the next call begins.
+// The working directory, the locale and the file creation mask are the process's, shared by
+// the host and R. A script may change them (setwd(), Sys.setlocale(), Sys.umask()); the host
+// must not see that: after every call into R the host has its own back, and R gets its own
+// again when the next call begins.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -11,14 +14,16 @@ namespace r4vorpa {
 
 class HostStateScope : Common::NonCopyable {
   public:
-    // Keeps the host's directory and locale, and switches to R's as the last call left them.
+    // Keeps the host's directory, locale and mask, and switches to R's as the last call left
+    // them.
     HostStateScope();
-    // Keeps R's directory and locale for the next call and gives the host its own back.
+    // Keeps R's directory, locale and mask for the next call and gives the host its own back.
     ~HostStateScope();
 
   private:
     int m_HostDirectory = -1;
     std::string m_HostLocale;
+    mode_t m_HostMask = 0;
 };
 
 }  // namespace r4vorpa

@@ -3,6 +3,7 @@
 // engine starts only once, so no test relies on a fresh R.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -189,14 +190,24 @@ TEST(RealRStart, TheHostKeepsItsSignalHandlersThroughStartScriptsAndOverflows) {
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"z <- 3"); }), "(no failure)");
 }
 
-TEST_F(RealR, TheHostKeepsItsDirectoryAndLocaleAndRKeepsItsOwn) {
+TEST_F(RealR, TheHostKeepsItsDirectoryLocaleAndMaskAndRKeepsItsOwn) {
     const std::string directory = std::filesystem::current_path();
     const std::string locale = std::setlocale(LC_ALL, nullptr);
-    engine.executeScript(L"setwd(tempdir()); invisible(Sys.setlocale('LC_CTYPE', 'C'))");
+    const mode_t hostMask = umask(022);
+    umask(hostMask);
+    engine.executeScript(
+        L"setwd(tempdir()); invisible(Sys.setlocale('LC_CTYPE', 'C')); Sys.umask('777')");
     EXPECT_EQ(std::string(std::filesystem::current_path()), directory);
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
+    const mode_t maskAfter = umask(022);
+    umask(maskAfter);
+    EXPECT_EQ(maskAfter, hostMask);
     EXPECT_EQ(ask(L"getwd() == normalizePath(tempdir())"), "TRUE");
     EXPECT_EQ(ask(L"Sys.getlocale('LC_CTYPE')"), "C");
+    EXPECT_EQ(ask(L"format(Sys.umask())"), "777");
+    const std::wstring restore =
+        L"Sys.umask(format(as.octmode(" + std::to_wstring(hostMask) + L")))";
+    engine.executeScript(restore.c_str());
 }
 
 // The host side of the engine, as a test sees it: an interrupt it can make pending, and the
