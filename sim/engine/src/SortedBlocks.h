@@ -91,7 +91,7 @@ class SortedBlocks {
             // many small identifiers stay small.
             if (m_Blocks.size() > 1) {
                 m_Blocks.back().tuples.reserve(kBlockCapacity * static_cast<size_t>(m_Dimension));
-                m_Blocks.back().values.reserve(kBlockCapacity);
+                m_Blocks.back().values.reserveLike(m_Blocks[m_Blocks.size() - 2].values);
             }
         }
         Block& last = m_Blocks.back();

@@ -18,7 +18,8 @@ class NumberColumn {
 
     size_t size() const { return m_Values.size(); }
     double operator[](size_t i) const { return m_Values[i]; }
-    void reserve(size_t values) { m_Values.reserve(values); }
+    // Room for as many values as `full` holds.
+    void reserveLike(const NumberColumn& full) { m_Values.reserve(full.size()); }
     void push_back(double value) { m_Values.push_back(value); }
     void insert(size_t i, double value) {
         m_Values.insert(m_Values.begin() + static_cast<std::ptrdiff_t>(i), value);
@@ -45,8 +46,12 @@ class TextColumn {
         const size_t begin = start(i);
         return {m_Chars.data() + begin, m_Ends[i] - begin};
     }
-    // Room for this many texts; their characters get room as they come.
-    void reserve(size_t texts) { m_Ends.reserve(texts); }
+    // Room for as many texts and characters as `full` holds: texts written in order mostly
+    // resemble those before them.
+    void reserveLike(const TextColumn& full) {
+        m_Ends.reserve(full.m_Ends.size());
+        m_Chars.reserve(full.m_Chars.size());
+    }
     void push_back(std::wstring_view text) {
         m_Chars.insert(m_Chars.end(), text.begin(), text.end());
         m_Ends.push_back(m_Chars.size());
