@@ -110,8 +110,10 @@ void ValueExchange::retrieve(const int* tuple, VorpaValueW& value) const {
 int ValueExchange::next(IterationCursor& cursor, int most, int* tuples, VorpaValueW* values) const {
     int n = 0;
     const auto deliver = [&](const int* tuple, auto put) {
-        if (tuples != nullptr)
-            std::copy(tuple, tuple + m_Dimension, tuples + static_cast<size_t>(n) * m_Dimension);
+        // Element by element: a tuple is a few numbers, which a call to copy memory costs more
+        // than moving.
+        int* to = tuples != nullptr ? tuples + static_cast<size_t>(n) * m_Dimension : nullptr;
+        for (int i = 0; to != nullptr && i < m_Dimension; ++i) to[i] = tuple[i];
         put(values[n]);
         ++n;
     };
