@@ -4,6 +4,7 @@
 #ifndef VORPA_SIM_VALUE_COLUMNS_H
 #define VORPA_SIM_VALUE_COLUMNS_H
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -70,11 +71,20 @@ class TextColumn {
         m_Ends.erase(m_Ends.begin() + static_cast<std::ptrdiff_t>(i));
         if (i < m_Ends.size()) shiftEnds(i, length, false);
     }
+    // `text` is not a view of this column's own characters.
     void replace(size_t i, std::wstring_view text) {
-        // The new text may be a view of this very column's characters.
-        const std::wstring copy(text);
-        erase(i);
-        insert(i, copy);
+        const size_t begin = start(i);
+        const size_t length = m_Ends[i] - begin;
+        const size_t common = std::min(length, text.size());
+        std::copy_n(text.begin(), common, m_Chars.begin() + static_cast<std::ptrdiff_t>(begin));
+        const auto rest = m_Chars.begin() + static_cast<std::ptrdiff_t>(begin + common);
+        if (text.size() < length) {
+            m_Chars.erase(rest, rest + static_cast<std::ptrdiff_t>(length - common));
+            shiftEnds(i, length - common, false);
+        } else if (text.size() > length) {
+            m_Chars.insert(rest, text.begin() + static_cast<std::ptrdiff_t>(common), text.end());
+            shiftEnds(i, text.size() - common, true);
+        }
     }
     // Moves the texts from `first` on to the end of `to`.
     void moveTailTo(size_t first, TextColumn& to) {
