@@ -27,7 +27,8 @@ ValueExchange::ValueExchange(Identifier& identifier)
     if (m_Kind == ValueKind::None)
         throw EngineError(ErrorCode::WrongIdentifierType,
                           L"identifier " + inQuotes(identifier.name()) + L" holds no values");
-    if (m_Kind == ValueKind::Element) m_Range = identifier.range()->asElementSet();
+    if (m_Kind == ValueKind::Element && identifier.range() != nullptr)
+        m_Range = identifier.range()->asElementSet();
 }
 
 const int* ValueExchange::checkedTuple(const int* tuple) const {
