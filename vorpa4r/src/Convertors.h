@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineTypes.h"
+#include "LargeBuffer.h"
 #include "SetIdentifier.h"
 #include "Value.h"
 #include "ValueRecord.h"
@@ -27,7 +28,7 @@ class IValueConvertor {
     virtual ~IValueConvertor() = default;
     virtual void assignIndex(int index, Value& dest) = 0;
     virtual void assignValue(const VorpaValueW& vorpaValue, Value& dest) = 0;
-    virtual void assignVorpaIndex(const Value& src, std::vector<int>& dest) = 0;
+    virtual void assignVorpaIndex(const Value& src, TupleBuffer& dest) = 0;
     virtual void assignVorpaValue(const Value& src, VorpaValueW& dest) = 0;
 };
 
@@ -37,7 +38,7 @@ template <typename T>
 class StandardConvertor : public IValueConvertor {
   public:
     void assignIndex(int, Value&) override { throw std::runtime_error("1should not reach"); }
-    void assignVorpaIndex(const Value&, std::vector<int>&) override {
+    void assignVorpaIndex(const Value&, TupleBuffer&) override {
         throw std::runtime_error("3should not reach");
     }
     void assignValue(const VorpaValueW& vorpaValue, Value& dest) override {
@@ -85,7 +86,7 @@ class SetConvertor<std::wstring> : public IValueConvertor {
     void assignValue(const VorpaValueW& vorpaValue, Value& dest) override {
         assignIndex(vorpaValue.Int, dest);
     }
-    void assignVorpaIndex(const Value& src, std::vector<int>& dest) override {
+    void assignVorpaIndex(const Value& src, TupleBuffer& dest) override {
         dest.push_back(elementOf(src));
     }
     // "" is what a value without an element reads as; written, it clears the element.
@@ -130,7 +131,7 @@ class SetConvertor<int> : public IValueConvertor {
         if (vorpaValue.Int != NoElementNumber) return assignIndex(vorpaValue.Int, dest);
         dest.pInteger = nullptr;
     }
-    void assignVorpaIndex(const Value& src, std::vector<int>& dest) override {
+    void assignVorpaIndex(const Value& src, TupleBuffer& dest) override {
         dest.push_back(elementOf(*src.pInteger));
     }
     // Values go through the set like index positions, so that an integer outside the range

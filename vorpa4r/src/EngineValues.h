@@ -11,6 +11,7 @@
 
 #include "EngineTypes.h"
 #include "IVorpa.h"
+#include "LargeBuffer.h"
 #include "ValueRecord.h"
 #include "VorpaException.h"
 
@@ -57,7 +58,7 @@ class EngineValues {
     // Assigns count values, tuple r at tuples[r * dimension] and value valueAt(r), in order.
     // False when the engine refused a value; it stops there unless pastRefusals.
     template <class ValueAt>
-    bool assignAll(std::vector<int>& tuples, size_t count, ValueAt valueAt, bool pastRefusals);
+    bool assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt, bool pastRefusals);
 
   private:
     // Values per call of the engine's array functions.
@@ -126,7 +127,7 @@ void EngineValues::forEachInBatches(Visit visit, int stored) {
 }
 
 template <class ValueAt>
-bool EngineValues::assignAll(std::vector<int>& tuples, size_t count, ValueAt valueAt,
+bool EngineValues::assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt,
                              bool pastRefusals) {
     const size_t n = m_Dimension;
     bool allTaken = true;

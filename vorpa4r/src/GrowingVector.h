@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "LargeRVector.h"
+
 namespace R {
 
 // An R vector filled element by element: sized once when the number of elements is known
@@ -49,7 +51,7 @@ class GrowingVector {
 
   private:
     void reallocate(R_xlen_t capacity) {
-        Rcpp::Vector<RTYPE> larger(Rcpp::no_init(capacity));
+        Rcpp::Vector<RTYPE> larger(allocateVector(RTYPE, capacity));
         for (R_xlen_t i = 0; i < m_Size; ++i) copy(larger, i);
         m_Vector = larger;
         m_Capacity = capacity;

@@ -126,6 +126,8 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) { return write(wt, true); 
 bool MultiDimIdentifier::updateFrom(R::IWriteTable& wt) { return write(wt, false); }
 
 bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
+    // Declared first, so that it outlives every buffer of the write.
+    LargeBlockReuse reuse;
     const size_t n = getDimension();
     if (n == 0) throw VorpaException("We do not support scalars yet");
     setupTableColumns(&wt);
@@ -157,14 +159,14 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
     const size_t rows = itemsInColumn > 0 ? static_cast<size_t>(itemsInColumn) : 0;
     TupleValues translated(m_EngineValues);
     translated.reserve(rows);
-    std::vector<int>& tuples = translated.tuples();
+    TupleBuffer& tuples = translated.tuples();
     std::vector<Value> row(wt.size());
     std::vector<IValueConvertor*> convertors;
     for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
     convertors.push_back(m_Value->getConvertor().get());
     // Fills the tuple and the value record from `row`; `column` tells where it stopped.
     size_t column = 0;
-    auto convertRow = [&](std::vector<int>& tuple, VorpaValueW& value) {
+    auto convertRow = [&](TupleBuffer& tuple, VorpaValueW& value) {
         for (column = 0; column < n; ++column)
             convertors[column]->assignVorpaIndex(row[column], tuple);
         value.Length = TransferCapacity;
@@ -200,7 +202,7 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
             // The first row is named, and how many more there are: the caller fixes them
             // all at once rather than one per call.
             size_t unknownRows = 1;
-            std::vector<int> scratch;
+            TupleBuffer scratch;
             const size_t failedColumn = column;
             for (size_t later = r + 1; later < rows && modeForUnknownElements == 0; ++later) {
                 scratch.clear();

@@ -11,7 +11,7 @@ namespace {
 
 const size_t SmallRows = 1 << 16;
 
-bool inAscendingOrder(const std::vector<int>& tuples, size_t dimension, size_t rows) {
+bool inAscendingOrder(const TupleBuffer& tuples, size_t dimension, size_t rows) {
     for (size_t r = 1; r < rows; ++r) {
         const int* previous = &tuples[(r - 1) * dimension];
         const int* current = &tuples[r * dimension];
@@ -26,11 +26,11 @@ bool inAscendingOrder(const std::vector<int>& tuples, size_t dimension, size_t r
 // in as few passes of at most 12 bits as cover them. The buffers are left uninitialised:
 // zeroing millions of items first would cost as much as a pass.
 template <class Item, class KeyOf>
-void radixSort(std::unique_ptr<Item[]>& items, size_t rows, unsigned bits, KeyOf keyOf) {
+void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf) {
     const unsigned passes = (bits + 11) / 12;
     const unsigned digitBits = passes == 0 ? 0 : (bits + passes - 1) / passes;
     const uint64_t mask = (uint64_t{1} << digitBits) - 1;
-    std::unique_ptr<Item[]> next(new Item[rows]);
+    LargeVector<Item> next(rows);
     std::vector<size_t> counts(mask + 2);
     for (unsigned shift = 0; shift < bits; shift += digitBits) {
         const auto digit = [&](const Item& item) { return (keyOf(item) >> shift) & mask; };
@@ -45,9 +45,11 @@ void radixSort(std::unique_ptr<Item[]>& items, size_t rows, unsigned bits, KeyOf
 // Each position's element numbers span a range; when the ranges' widths in bits add up to
 // 64 or fewer, which they do for sets of any usual size, a tuple packs into one number in
 // the same order, and a radix sort reads the rows once per digit, in sequence, instead of
-// reaching into the tuples at every row of every pass. False when the tuples do not fit.
-bool sortAsPackedKeys(const std::vector<int>& tuples, size_t dimension, size_t rows,
-                      std::vector<uint32_t>& order) {
+// reaching into the tuples at every row of every pass. The sorted keys give back the
+// tuples in order, so only the values are left to rearrange by row. False, and nothing
+// changed, when the tuples do not fit.
+bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, size_t rows,
+                      LargeVector<uint32_t>& order) {
     std::vector<int64_t> low(dimension, INT64_MAX);
     std::vector<int64_t> high(dimension, INT64_MIN);
     for (size_t r = 0; r < rows; ++r)
@@ -71,47 +73,46 @@ bool sortAsPackedKeys(const std::vector<int>& tuples, size_t dimension, size_t r
             key = (key << width[i]) | static_cast<uint64_t>(tuples[r * dimension + i] - low[i]);
         return key;
     };
+    // Writes row r's tuple from its key and the row it came from into the order.
+    const auto unpack = [&](size_t r, uint64_t key, uint32_t row) {
+        for (size_t i = dimension; i-- > 0;) {
+            // A width is at most 32 bits: element numbers are ints.
+            const uint64_t offset = key & ((uint64_t{1} << width[i]) - 1);
+            tuples[r * dimension + i] = static_cast<int>(static_cast<int64_t>(offset) + low[i]);
+            key >>= width[i];
+        }
+        order[r] = row;
+    };
     if (bits <= 32) {
         // Key and row in one number, half the memory for the sort to move.
-        std::unique_ptr<uint64_t[]> items(new uint64_t[rows]);
+        LargeVector<uint64_t> items(rows);
         for (size_t r = 0; r < rows; ++r) items[r] = keyOf(r) << 32 | r;
         radixSort(items, rows, bits, [](uint64_t item) { return item >> 32; });
-        for (size_t r = 0; r < rows; ++r) order[r] = static_cast<uint32_t>(items[r]);
+        order.resize(rows);
+        for (size_t r = 0; r < rows; ++r)
+            unpack(r, items[r] >> 32, static_cast<uint32_t>(items[r]));
         return true;
     }
     struct Keyed {
         uint64_t key;
         uint32_t row;
     };
-    std::unique_ptr<Keyed[]> items(new Keyed[rows]);
+    LargeVector<Keyed> items(rows);
     for (size_t r = 0; r < rows; ++r) items[r] = {keyOf(r), static_cast<uint32_t>(r)};
     radixSort(items, rows, bits, [](const Keyed& item) { return item.key; });
-    for (size_t r = 0; r < rows; ++r) order[r] = items[r].row;
+    order.resize(rows);
+    for (size_t r = 0; r < rows; ++r) unpack(r, items[r].key, items[r].row);
     return true;
 }
 
-}  // namespace
-
-std::vector<uint32_t> ascendingTupleOrder(const std::vector<int>& tuples, size_t dimension,
-                                          size_t rows) {
-    if (dimension == 0 || inAscendingOrder(tuples, dimension, rows)) return {};
-    std::vector<uint32_t> order(rows);
+// A stable radix sort of the rows, 16 bits at a time from the last position's low half to
+// the first position's high half; a pass in which every row has the same digit is skipped.
+// Element numbers are positive, so their order is that of their unsigned values.
+LargeVector<uint32_t> radixSortByPositions(const TupleBuffer& tuples, size_t dimension,
+                                           size_t rows) {
+    LargeVector<uint32_t> order(rows);
     std::iota(order.begin(), order.end(), 0u);
-    // Few rows: comparisons cost less than the radix sort's tables, which must not make a
-    // small write pay in proportion to the element numbers' range.
-    if (rows < SmallRows) {
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const int* left = &tuples[a * dimension];
-            const int* right = &tuples[b * dimension];
-            return std::lexicographical_compare(left, left + dimension, right, right + dimension);
-        });
-        return order;
-    }
-    if (sortAsPackedKeys(tuples, dimension, rows, order)) return order;
-    // A stable radix sort, 16 bits at a time from the last position's low half to the first
-    // position's high half; a pass in which every row has the same digit is skipped.
-    // Element numbers are positive, so their order is that of their unsigned values.
-    std::vector<uint32_t> next(rows);
+    LargeVector<uint32_t> next(rows);
     std::vector<size_t> counts(65537);
     for (size_t position = dimension; position-- > 0;) {
         for (unsigned shift : {0u, 16u}) {
@@ -128,6 +129,31 @@ std::vector<uint32_t> ascendingTupleOrder(const std::vector<int>& tuples, size_t
             order.swap(next);
         }
     }
+    return order;
+}
+
+// Few rows: comparisons cost less than the radix sort's tables, which must not make a
+// small write pay in proportion to the element numbers' range.
+LargeVector<uint32_t> comparisonSort(const TupleBuffer& tuples, size_t dimension, size_t rows) {
+    LargeVector<uint32_t> order(rows);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const int* left = &tuples[a * dimension];
+        const int* right = &tuples[b * dimension];
+        return std::lexicographical_compare(left, left + dimension, right, right + dimension);
+    });
+    return order;
+}
+
+}  // namespace
+
+LargeVector<uint32_t> arrangeTuples(TupleBuffer& tuples, size_t dimension, size_t rows) {
+    if (dimension == 0 || inAscendingOrder(tuples, dimension, rows)) return {};
+    LargeVector<uint32_t> order;
+    if (rows >= SmallRows && sortAsPackedKeys(tuples, dimension, rows, order)) return order;
+    order = rows < SmallRows ? comparisonSort(tuples, dimension, rows)
+                             : radixSortByPositions(tuples, dimension, rows);
+    applyOrder(tuples, dimension, order);
     return order;
 }
 

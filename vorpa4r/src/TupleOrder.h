@@ -8,28 +8,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "LargeBuffer.h"
+
 namespace Vorpa {
 
-// Row r's tuple is tuples[r * dimension ...]. Returns the rows in ascending tuple order,
-// rows with equal tuples in their given order (the last of them is the value that stays);
-// an empty vector when the rows are in that order already.
-std::vector<uint32_t> ascendingTupleOrder(const std::vector<int>& tuples, size_t dimension,
-                                          size_t rows);
+// Row r's tuple is tuples[r * dimension ...]. Puts the tuples in ascending order, rows with
+// equal tuples in their given order (the last of them is the value that stays), and
+// returns the row each came from, for applyOrder to move the rest of the rows alike; an
+// empty vector, and nothing moved, when the rows are in that order already.
+LargeVector<uint32_t> arrangeTuples(TupleBuffer& tuples, size_t dimension, size_t rows);
 
 // Rearranges `items`, `width` entries per row, into `order`.
 template <class T>
-void applyOrder(std::vector<T>& items, size_t width, const std::vector<uint32_t>& order) {
-    // Filled by appending, not sized first: zeroing millions of entries would cost as much
-    // as moving them.
-    std::vector<T> arranged;
-    arranged.reserve(items.size());
-    if (width == 1) {
-        for (uint32_t row : order) arranged.push_back(items[row]);
-    } else {
-        for (uint32_t row : order) {
-            const auto first = items.begin() + static_cast<std::ptrdiff_t>(size_t{row} * width);
-            arranged.insert(arranged.end(), first, first + static_cast<std::ptrdiff_t>(width));
-        }
+void applyOrder(LargeVector<T>& items, size_t width, const LargeVector<uint32_t>& order) {
+    LargeVector<T> arranged;
+    arranged.resize(items.size());
+    T* next = arranged.data();
+    for (uint32_t row : order) {
+        const T* first = &items[size_t{row} * width];
+        for (size_t i = 0; i < width; ++i) *next++ = first[i];
     }
     items.swap(arranged);
 }

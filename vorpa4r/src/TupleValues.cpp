@@ -40,7 +40,7 @@ void TupleValues::reserve(size_t rows) {
 }
 
 void TupleValues::keep(const int* tuple, const VorpaValueW& value) {
-    m_Tuples.insert(m_Tuples.end(), tuple, tuple + m_Dimension);
+    for (size_t i = 0; i < m_Dimension; ++i) m_Tuples.push_back(tuple[i]);
     keepValue(value);
 }
 
@@ -53,10 +53,8 @@ void TupleValues::keepValue(const VorpaValueW& value) {
 }
 
 void TupleValues::sortByTuple() {
-    const std::vector<uint32_t> order = ascendingTupleOrder(m_Tuples, m_Dimension, size());
-    if (order.empty()) return;
-    applyOrder(m_Tuples, m_Dimension, order);
-    applyOrder(m_Values, 1, order);
+    const LargeVector<uint32_t> order = arrangeTuples(m_Tuples, m_Dimension, size());
+    if (!order.empty()) applyOrder(m_Values, 1, order);
 }
 
 bool TupleValues::assignTo(EngineValues& engine) {

@@ -10,6 +10,7 @@
 
 #include "EngineTypes.h"
 #include "EngineValues.h"
+#include "LargeBuffer.h"
 #include "TextArena.h"
 #include "ValueRecord.h"
 
@@ -29,7 +30,7 @@ class TupleValues {
     void reserve(size_t rows);
     // A row is added as its tuple, appended to tuples(), then its value. A text value is not
     // copied: it must stay where it is until the values have gone to the engine.
-    std::vector<int>& tuples() { return m_Tuples; }
+    TupleBuffer& tuples() { return m_Tuples; }
     void add(const VorpaValueW& value) { m_Values.push_back(pack(value)); }
     size_t size() const { return m_Values.size(); }
     // Puts the rows in ascending tuple order, as the engine stores them, so that it appends
@@ -83,8 +84,8 @@ class TupleValues {
 
     size_t m_Dimension;
     StorageType m_Storage;
-    std::vector<int> m_Tuples;  // m_Dimension entries per value
-    std::vector<CompactValue> m_Values;
+    TupleBuffer m_Tuples;  // m_Dimension entries per value
+    LargeVector<CompactValue> m_Values;
     TextArena m_TextCopies;
 };
 

@@ -1,0 +1,101 @@
+// Scratch memory that grows with the rows of a transfer: tuples, values, sort buffers and
+// the copy of replaced values, hundreds of megabytes at 10^7 rows.
+//
+// The C library maps a block this large afresh at every allocation and the kernel then
+// faults it in one small page at a time, on every call; smaller blocks come back from the
+// heap already faulted in. A large block is therefore mapped here in huge pages, which
+// take a five-hundredth of the faults and of the address-translation misses that a sort's
+// scattered writes cause. Only the block's own mapping is advised: nothing the process
+// shares with its host (the C library's settings, other memory) changes.
+#ifndef VORPA4R_LARGEBUFFER_H
+#define VORPA4R_LARGEBUFFER_H
+
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace Vorpa {
+
+// Blocks of at least this many bytes are mapped in huge pages; smaller ones come from the
+// heap. It is the size from which the C library maps every block afresh: memory of this
+// size that another allocator gave is a mapping of its own, too.
+constexpr size_t LargeBlockBytes = size_t{32} << 20;
+
+// A block of `bytes` (at least LargeBlockBytes) in a mapping of its own, served in huge
+// pages where the kernel has them; throws std::bad_alloc when none can be mapped.
+void* allocateLargeBlock(size_t bytes);
+// Gives back a block that allocateLargeBlock gave for the same number of bytes.
+void releaseLargeBlock(void* block, size_t bytes) noexcept;
+// Asks for huge pages for the whole huge pages inside [begin, begin + bytes), memory that
+// another allocator gave and nothing has touched yet, when it is at least LargeBlockBytes.
+// It changes only how the range's first touches are served; a refusal changes nothing.
+void adviseHugePages(void* begin, size_t bytes) noexcept;
+
+// While one lives, large blocks given back are kept for the next large block instead of
+// unmapped: the buffers of one write follow each other at the same few sizes, and memory
+// that is faulted in already costs nothing to fill again, where fresh memory costs the
+// kernel a clearing of every page. The last to go unmaps whatever is kept, so nothing
+// stays mapped between calls.
+class LargeBlockReuse {
+  public:
+    LargeBlockReuse();
+    ~LargeBlockReuse();
+    LargeBlockReuse(const LargeBlockReuse&) = delete;
+    LargeBlockReuse& operator=(const LargeBlockReuse&) = delete;
+};
+
+// An allocator for standard containers: large blocks as above, small ones from the heap.
+// Elements made without a value are left uninitialised, so that sizing a buffer does not
+// write (and fault in) memory that is about to be filled.
+template <class T>
+class LargeBlockAllocator {
+  public:
+    typedef T value_type;
+
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count) {
+        if (count > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        const size_t bytes = count * sizeof(T);
+        if (bytes < LargeBlockBytes) return static_cast<T*>(::operator new(bytes));
+        return static_cast<T*>(allocateLargeBlock(bytes));
+    }
+    void deallocate(T* block, size_t count) noexcept {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < LargeBlockBytes)
+            ::operator delete(block);
+        else
+            releaseLargeBlock(block, bytes);
+    }
+
+    template <class U>
+    void construct(U* place) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+
+    template <class U>
+    bool operator==(const LargeBlockAllocator<U>&) const noexcept {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const LargeBlockAllocator<U>&) const noexcept {
+        return false;
+    }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
+
+// Element numbers of tuples, one tuple after another.
+typedef LargeVector<int> TupleBuffer;
+
+}  // namespace Vorpa
+
+#endif
