@@ -48,12 +48,21 @@ kind_frame <- function(kind, n, order = c("random", "sorted")) {
 
 # Best of `times` elapsed times, each after a garbage collection: the least disturbed run.
 best_time <- function(expr, times = 3) {
-  expr <- substitute(expr)
-  env <- parent.frame()
-  min(vapply(seq_len(times), function(i) {
+  best_runs(substitute(expr), parent.frame(), times)[["elapsed"]]
+}
+
+# The same runs, also the least CPU time (user and system), which other processes on a
+# shared machine disturb less than elapsed time, and the system time of that run.
+best_times <- function(expr, times = 3) best_runs(substitute(expr), parent.frame(), times)
+
+best_runs <- function(expr, env, times) {
+  runs <- vapply(seq_len(times), function(i) {
     gc(FALSE)
-    system.time(eval(expr, env))[["elapsed"]]
-  }, numeric(1)))
+    t <- system.time(eval(expr, env))
+    c(elapsed = t[["elapsed"]], cpu = t[["user.self"]] + t[["sys.self"]], system = t[["sys.self"]])
+  }, numeric(3))
+  c(elapsed = min(runs["elapsed", ]), cpu = min(runs["cpu", ]),
+    system = runs[["system", which.min(runs["cpu", ])]])
 }
 
 # Engine calls made by expr, from the simulated engine's own count.

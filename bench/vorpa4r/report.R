@@ -33,12 +33,23 @@ show(data.frame(
 scaling <- read("scaling")
 if (!is.null(scaling)) {
   cat("\nScaling (target: 10 times the rows at most 11 times the time):\n")
-  for (road in unique(scaling$road)) {
-    s <- scaling[scaling$road == road, ]
+  # Each operation's time at each size against the size before, for one road.
+  steps <- function(label, s) {
     s <- s[order(s$rows), ]
     step <- function(column) paste(ratio(s[[column]][-1] / s[[column]][-nrow(s)]), collapse = ", ")
-    cat(sprintf("  %s: GetData %s; SetData %s; fread %s; fwrite %s\n", road, step("GetData"),
+    cat(sprintf("  %s: GetData %s; SetData %s; fread %s; fwrite %s\n", label, step("GetData"),
                 step("SetData"), step("fread"), step("fwrite")))
+  }
+  for (road in unique(scaling$road)) steps(road, scaling[scaling$road == road, ])
+  cpu <- read("scaling_cpu")
+  if (!is.null(cpu)) {
+    for (road in unique(cpu$road))
+      steps(paste(road, "(CPU time)"), cpu[cpu$road == road & cpu$measure == "cpu", ])
+    cat("  CPU (user + system) and system time of the same runs, seconds:\n")
+    cpu <- cpu[order(cpu$road, cpu$measure, cpu$rows), ]
+    for (column in c("SetData", "fwrite", "GetData", "fread"))
+      cpu[[column]] <- sprintf("%.3f", cpu[[column]])
+    show(cpu)
   }
   png(args[2], width = 800, height = 600)
   s <- scaling[scaling$road == scaling$road[1], ]
