@@ -30,6 +30,18 @@ void unmap(uintptr_t begin, uintptr_t length) noexcept {
     if (length > 0) munmap(reinterpret_cast<void*>(begin), length);
 }
 
+// Lets the kernel take the range's memory back whenever it needs it, without unmapping it:
+// until then, writing to it again costs no fault. False where the kernel cannot.
+bool freeLazily(uintptr_t begin, uintptr_t length) noexcept {
+#ifdef MADV_FREE
+    return madvise(reinterpret_cast<void*>(begin), length, MADV_FREE) == 0;
+#else
+    (void)begin;
+    (void)length;
+    return false;
+#endif
+}
+
 // A fresh mapping of `length` bytes (a multiple of the huge page) that starts on a huge-page
 // boundary: otherwise the kernel could serve none of its first and last pages as huge.
 uintptr_t mapAligned(uintptr_t length) {
@@ -45,9 +57,9 @@ uintptr_t mapAligned(uintptr_t length) {
     return block;
 }
 
-// The blocks kept while a LargeBlockReuse lives, and the true lengths of kept blocks lent
-// for fewer bytes than they have. A write holds a handful of large buffers at a time; when
-// every place is taken, a block given back is unmapped and a longer one is cut to length.
+// The blocks kept for reuse, and the true lengths of kept blocks lent for fewer bytes than
+// they have. A write holds a handful of large buffers at a time; when every place is taken,
+// a block given back is unmapped and a longer one is cut to length.
 class KeptBlocks {
   public:
     void open() {
@@ -58,8 +70,13 @@ class KeptBlocks {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (--m_Scopes > 0) return;
         for (Block& kept : m_Kept) {
-            unmap(kept.begin, kept.length);
-            kept = Block();
+            if (kept.length == 0) continue;
+            if (kept.idle || !freeLazily(kept.begin, kept.length)) {
+                unmap(kept.begin, kept.length);
+                kept = Block();
+            } else {
+                kept.idle = true;
+            }
         }
     }
     // The smallest kept block of at least `length` bytes; 0 if none.
@@ -90,6 +107,8 @@ class KeptBlocks {
     struct Block {
         uintptr_t begin = 0;
         uintptr_t length = 0;
+        // Kept since before the current writes began, lazily freed.
+        bool idle = false;
     };
     typedef std::array<Block, 8> Blocks;
 

@@ -35,8 +35,10 @@ void adviseHugePages(void* begin, size_t bytes) noexcept;
 // While one lives, large blocks given back are kept for the next large block instead of
 // unmapped: the buffers of one write follow each other at the same few sizes, and memory
 // that is faulted in already costs nothing to fill again, where fresh memory costs the
-// kernel a clearing of every page. The last to go unmaps whatever is kept, so nothing
-// stays mapped between calls.
+// kernel a clearing of every page, a tenth of a write at 10^7 rows. When the last one
+// goes, what is kept stays mapped for the next write, as the heap keeps the buffers of
+// smaller writes, but freed lazily: the kernel takes that memory back whenever it needs it.
+// Blocks that a whole write left unused are unmapped at its end.
 class LargeBlockReuse {
   public:
     LargeBlockReuse();
