@@ -100,7 +100,7 @@ class KeptBlocks {
                 length = lent.length;
                 lent = Block();
             }
-        if (m_Scopes == 0 || !place(m_Kept, {begin, length})) unmap(begin, length);
+        if (m_Scopes == 0 || !placeEvictingIdle({begin, length})) unmap(begin, length);
     }
 
   private:
@@ -111,6 +111,18 @@ class KeptBlocks {
         bool idle = false;
     };
     typedef std::array<Block, 8> Blocks;
+
+    // A block of the current writes takes the place of one that they left unused.
+    bool placeEvictingIdle(Block block) {
+        if (place(m_Kept, block)) return true;
+        for (Block& kept : m_Kept)
+            if (kept.idle) {
+                unmap(kept.begin, kept.length);
+                kept = block;
+                return true;
+            }
+        return false;
+    }
 
     static bool place(Blocks& blocks, Block block) {
         for (Block& free : blocks)
@@ -148,7 +160,7 @@ void releaseLargeBlock(void* block, size_t bytes) noexcept {
 }
 
 void adviseHugePages(void* begin, size_t bytes) noexcept {
-    if (bytes < LargeBlockBytes) return;
+    if (bytes < OwnMappingBytes) return;
     const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
     adviseWholeHugePages(roundUp(start), roundDown(start + bytes));
 }

@@ -18,9 +18,11 @@
 namespace Vorpa {
 
 // Blocks of at least this many bytes are mapped in huge pages; smaller ones come from the
-// heap. It is the size from which the C library maps every block afresh: memory of this
-// size that another allocator gave is a mapping of its own, too.
-constexpr size_t LargeBlockBytes = size_t{32} << 20;
+// heap.
+constexpr size_t LargeBlockBytes = size_t{4} << 20;
+// The size from which the C library maps every block afresh: memory of this size that
+// another allocator gave is a mapping of its own.
+constexpr size_t OwnMappingBytes = size_t{32} << 20;
 
 // A block of `bytes` (at least LargeBlockBytes) in a mapping of its own, served in huge
 // pages where the kernel has them; throws std::bad_alloc when none can be mapped.
@@ -28,7 +30,7 @@ void* allocateLargeBlock(size_t bytes);
 // Gives back a block that allocateLargeBlock gave for the same number of bytes.
 void releaseLargeBlock(void* block, size_t bytes) noexcept;
 // Asks for huge pages for the whole huge pages inside [begin, begin + bytes), memory that
-// another allocator gave and nothing has touched yet, when it is at least LargeBlockBytes.
+// another allocator gave and nothing has touched yet, when it is at least OwnMappingBytes.
 // It changes only how the range's first touches are served; a refusal changes nothing.
 void adviseHugePages(void* begin, size_t bytes) noexcept;
 
