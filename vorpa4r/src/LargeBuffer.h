@@ -1,12 +1,13 @@
 // Scratch memory that grows with the rows of a transfer: tuples, values, sort buffers and
 // the copy of replaced values, hundreds of megabytes at 10^7 rows.
 //
-// The C library maps a block this large afresh at every allocation and the kernel then
-// faults it in one small page at a time, on every call; smaller blocks come back from the
-// heap already faulted in. A large block is therefore mapped here in huge pages, which
-// take a five-hundredth of the faults and of the address-translation misses that a sort's
-// scattered writes cause. Only the block's own mapping is advised: nothing the process
-// shares with its host (the C library's settings, other memory) changes.
+// The C library maps a block of 32 MB or more afresh at every allocation, and smaller ones
+// too until its heap has grown to hold them, and the kernel then faults the block in one
+// small page at a time. A large block is therefore mapped here in huge pages, which take a
+// five-hundredth of the faults and of the address-translation misses that a sort's
+// scattered writes cause, and kept for reuse (LargeBlockReuse). Only the block's own
+// mapping is advised: nothing the process shares with its host (the C library's settings,
+// other memory) changes.
 #ifndef VORPA4R_LARGEBUFFER_H
 #define VORPA4R_LARGEBUFFER_H
 

@@ -1,5 +1,6 @@
 # Writes of millions of rows, whose buffers (tuples, values, sort, the copy of the old values)
-# are each larger than 32 MB and live in memory mapped for them alone.
+# are each larger than 32 MB, live in memory mapped for them alone and are reused by the
+# next write.
 
 large_model <- function(first = 2200, second = 2000) {
   labels <- list(A = sprintf("a%04d", seq_len(first)), B = sprintf("b%04d", seq_len(second)))
