@@ -230,10 +230,9 @@ void MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first
                                                 std::vector<Value>& row,
                                                 IValueConvertor& valueConvertor,
                                                 bool valueLabelsOpen) {
-    const bool lookUpValue = !(m_Range && valueLabelsOpen);
     for (size_t r = first; r < rows; ++r) {
         wt.getRow(static_cast<int>(r), row);
-        if (!lookUpValue) continue;
+        if (valueLabelsOpen) continue;
         VorpaValueW value;
         value.Length = TransferCapacity;
         value.String = nullptr;

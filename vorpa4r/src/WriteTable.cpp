@@ -68,9 +68,10 @@ int WriteTable::columnSize() {
     const IColumn* first = nullptr;
     for (const auto& column : m_Column)
         if (column->position() == 0) first = column.get();
+    if (first == nullptr) return static_cast<int>(rows);
     for (const auto& column : m_Column) {
         SEXP values = VECTOR_ELT(m_Df, column->position());
-        if (first == nullptr || (OBJECT(values) && TYPEOF(values) == VECSXP)) continue;
+        if (OBJECT(values) && TYPEOF(values) == VECSXP) continue;
         if (const R_xlen_t length = rowsOf(values); length != rows)
             throw Vorpa::VorpaException(capitalised(column->describe(m_Df)) + " has " +
                                         std::to_string(length) + " rows and " +
