@@ -30,6 +30,13 @@ class IValueConvertor {
     virtual void assignValue(const VorpaValueW& vorpaValue, Value& dest) = 0;
     virtual void assignVorpaIndex(const Value& src, TupleBuffer& dest) = 0;
     virtual void assignVorpaValue(const Value& src, VorpaValueW& dest) = 0;
+    // The element numbers of `count` cells, into dest[0], dest[stride], ...: one virtual
+    // call for many rows of an index position.
+    virtual void assignVorpaIndices(const Value* src, size_t count, int* dest, size_t stride) = 0;
+    // Reading, many rows a call: the cells of the element numbers indices[0], indices[stride],
+    // ..., and of `count` value records. The cells stay valid until the next call.
+    virtual void assignIndices(const int* indices, size_t stride, size_t count, Value* dest) = 0;
+    virtual void assignValues(const VorpaValueW* values, size_t count, Value* dest) = 0;
 };
 
 // Plain values; index positions never use it. A cell of numbers points at the number in
@@ -40,6 +47,15 @@ class StandardConvertor : public IValueConvertor {
     void assignIndex(int, Value&) override { throw std::runtime_error("1should not reach"); }
     void assignVorpaIndex(const Value&, TupleBuffer&) override {
         throw std::runtime_error("3should not reach");
+    }
+    void assignVorpaIndices(const Value*, size_t, int*, size_t) override {
+        throw std::runtime_error("5should not reach");
+    }
+    void assignIndices(const int*, size_t, size_t, Value*) override {
+        throw std::runtime_error("6should not reach");
+    }
+    void assignValues(const VorpaValueW* values, size_t count, Value* dest) override {
+        for (size_t k = 0; k < count; ++k) StandardConvertor::assignValue(values[k], dest[k]);
     }
     void assignValue(const VorpaValueW& vorpaValue, Value& dest) override {
         dest.*NumberCell<T>::Pointer = &RecordField<T>::of(vorpaValue);
@@ -86,8 +102,17 @@ class SetConvertor<std::wstring> : public IValueConvertor {
     void assignValue(const VorpaValueW& vorpaValue, Value& dest) override {
         assignIndex(vorpaValue.Int, dest);
     }
+    void assignIndices(const int* indices, size_t stride, size_t count, Value* dest) override {
+        for (size_t k = 0; k < count; ++k) SetConvertor::assignIndex(indices[k * stride], dest[k]);
+    }
+    void assignValues(const VorpaValueW* values, size_t count, Value* dest) override {
+        for (size_t k = 0; k < count; ++k) SetConvertor::assignIndex(values[k].Int, dest[k]);
+    }
     void assignVorpaIndex(const Value& src, TupleBuffer& dest) override {
         dest.push_back(elementOf(src));
+    }
+    void assignVorpaIndices(const Value* src, size_t count, int* dest, size_t stride) override {
+        for (size_t k = 0; k < count; ++k) dest[k * stride] = elementOf(src[k]);
     }
     // "" is what a value without an element reads as; written, it clears the element.
     void assignVorpaValue(const Value& src, VorpaValueW& dest) override {
@@ -131,8 +156,26 @@ class SetConvertor<int> : public IValueConvertor {
         if (vorpaValue.Int != NoElementNumber) return assignIndex(vorpaValue.Int, dest);
         dest.pInteger = nullptr;
     }
+    // The integers of a batch of cells, each cell pointing at its own.
+    void assignIndices(const int* indices, size_t stride, size_t count, Value* dest) override {
+        m_Integers.resize(count);
+        for (size_t k = 0; k < count; ++k) {
+            m_Integers[k] = indices[k * stride] - IntegerElementOffset;
+            dest[k].pInteger = &m_Integers[k];
+        }
+    }
+    void assignValues(const VorpaValueW* values, size_t count, Value* dest) override {
+        m_Integers.resize(count);
+        for (size_t k = 0; k < count; ++k) {
+            m_Integers[k] = values[k].Int - IntegerElementOffset;
+            dest[k].pInteger = values[k].Int != NoElementNumber ? &m_Integers[k] : nullptr;
+        }
+    }
     void assignVorpaIndex(const Value& src, TupleBuffer& dest) override {
         dest.push_back(elementOf(*src.pInteger));
+    }
+    void assignVorpaIndices(const Value* src, size_t count, int* dest, size_t stride) override {
+        for (size_t k = 0; k < count; ++k) dest[k * stride] = elementOf(*src[k].pInteger);
     }
     // Values go through the set like index positions, so that an integer outside the range
     // set is refused before anything is written.
@@ -157,6 +200,7 @@ class SetConvertor<int> : public IValueConvertor {
 
     std::shared_ptr<SetIdentifier> m_Set;
     int data = 0;
+    std::vector<int> m_Integers;
     std::unordered_map<int, int> m_ElementByValue;
 };
 

@@ -45,7 +45,8 @@ namespace Vorpa {
 // Collects rows of cells (engine to R).
 class IReadTable : public R::DataTable {
   public:
-    virtual void addRow(const std::vector<Value>& row) = 0;
+    // Cells of column j for the next `count` rows; every column gets the same rows in turn.
+    virtual void addColumn(size_t j, const Value* cells, size_t count) = 0;
     // How many rows are about to come, when the engine can tell: each R vector is then
     // sized once instead of grown.
     virtual void expectRows(size_t rows) = 0;
@@ -60,6 +61,8 @@ namespace R {
 class IWriteTable : public DataTable {
   public:
     virtual void getRow(int pos, std::vector<Vorpa::Value>& v) = 0;
+    // Column j's cells of `count` rows from `first` on, once getRow has read a row.
+    virtual void getColumn(int j, int first, int count, Vorpa::Value* dest) = 0;
     virtual int columnSize() = 0;
     virtual int size() = 0;
     // Column j as messages name it, "column 2 ('Years')", by the data frame's numbering.

@@ -37,7 +37,7 @@ class EngineValues {
 
     // The number of stored values, or UnknownCount where the engine does not report it.
     int count();
-    // Starts forEach at the first stored value; false when the engine refused.
+    // Starts forEachBatch at the first stored value; false when the engine refused.
     bool reset() { return m_API->ValueResetHandle(m_Handle) != 0; }
     // Removes every stored value; false when the engine refused.
     bool empty() { return m_API->IdentifierEmpty(m_Handle) != 0; }
@@ -45,10 +45,11 @@ class EngineValues {
     VorpaException failure(std::string where) const {
         return VorpaException(std::move(where), m_API);
     }
-    // Calls visit(tuple, value) for every stored value in the engine's order, each text whole;
-    // `stored` is count(). The caller has reset the engine's handle.
-    template <class Visit>
-    void forEach(Visit visit, int stored);
+    // Calls visitBatch(tuples, values, count) for every stored value in the engine's order,
+    // `count` values a call, tuple i at tuples[i * dimension], each text whole; `stored` is
+    // count(). The caller has reset the engine's handle.
+    template <class VisitBatch>
+    void forEachBatch(VisitBatch visitBatch, int stored);
     // Fetches the value at `tuple`, a text whole: into `buffer` (StoreCapacity characters),
     // or `longText` where it does not fit. False when the engine refused.
     bool retrieve(int* tuple, VorpaValueW& value, std::vector<wchar_t>& buffer,
@@ -65,8 +66,8 @@ class EngineValues {
     static constexpr int NumberBatch = 8192;
     static constexpr int TextBatch = 1024;
 
-    template <class Visit>
-    void forEachInBatches(Visit visit, int stored);
+    template <class VisitBatch>
+    void forEachInBatches(VisitBatch visitBatch, int stored);
 
     std::shared_ptr<IVorpa> m_API;
     int m_Handle;
@@ -75,10 +76,10 @@ class EngineValues {
     bool m_TextValues;
 };
 
-template <class Visit>
-void EngineValues::forEach(Visit visit, int stored) {
+template <class VisitBatch>
+void EngineValues::forEachBatch(VisitBatch visitBatch, int stored) {
     if (m_API->ReadsValueArrays()) {
-        forEachInBatches(visit, stored);
+        forEachInBatches(visitBatch, stored);
         return;
     }
     std::vector<wchar_t> buffer(StoreCapacity);
@@ -93,12 +94,12 @@ void EngineValues::forEach(Visit visit, int stored) {
         if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
         if (m_TextValues && value.Length > StoreCapacity)
             completeText(tuple.data(), value, StoreCapacity, longText);
-        visit(tuple.data(), value);
+        visitBatch(tuple.data(), &value, size_t{1});
     }
 }
 
-template <class Visit>
-void EngineValues::forEachInBatches(Visit visit, int stored) {
+template <class VisitBatch>
+void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
     const size_t n = m_Dimension;
     // Texts need a buffer per record, so their batches are smaller; a few values get
     // arrays of their size, not a full batch.
@@ -117,12 +118,18 @@ void EngineValues::forEachInBatches(Visit visit, int stored) {
         int count = batch;
         if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data()) || count <= 0)
             break;
-        for (int i = 0; i < count && i < batch; ++i) {
-            int* tuple = &tuples[static_cast<size_t>(i) * n];
-            if (m_TextValues && values[i].Length > StoreCapacity)
-                completeText(tuple, values[i], StoreCapacity, longText);
-            visit(tuple, values[i]);
+        const size_t got = static_cast<size_t>(std::min(count, batch));
+        // A text too long for its buffer is fetched whole into the one long buffer, and
+        // handed on before the next such text replaces it.
+        size_t first = 0;
+        for (size_t i = 0; i < got; ++i) {
+            if (!m_TextValues || values[i].Length <= StoreCapacity) continue;
+            if (i > first) visitBatch(&tuples[first * n], &values[first], i - first);
+            completeText(&tuples[i * n], values[i], StoreCapacity, longText);
+            visitBatch(&tuples[i * n], &values[i], size_t{1});
+            first = i + 1;
         }
+        if (got > first) visitBatch(&tuples[first * n], &values[first], got - first);
     }
 }
 

@@ -90,15 +90,23 @@ void MultiDimIdentifier::storeTo(IReadTable& dt) {
     const int stored = m_EngineValues.count();
     if (stored > 0) dt.expectRows(static_cast<size_t>(stored));
 
-    std::vector<Value> row(n + 1);
     std::vector<IValueConvertor*> convertors;
     for (auto& column : m_Columns) convertors.push_back(column->getConvertor().get());
     IValueConvertor* valueConvertor = m_Value->getConvertor().get();
-    m_EngineValues.forEach(
-        [&](const int* tuple, const VorpaValueW& value) {
-            for (size_t i = 0; i < n; ++i) convertors[i]->assignIndex(tuple[i], row[i]);
-            valueConvertor->assignValue(value, row[n]);
-            dt.addRow(row);
+    // A column at a time, a chunk of rows a call: one virtual call per column and chunk
+    // instead of two per cell.
+    std::vector<Value> cells(ChunkCells::Rows);
+    m_EngineValues.forEachBatch(
+        [&](const int* tuples, const VorpaValueW* values, size_t count) {
+            for (size_t first = 0; first < count; first += ChunkCells::Rows) {
+                const size_t rows = std::min(ChunkCells::Rows, count - first);
+                for (size_t i = 0; i < n; ++i) {
+                    convertors[i]->assignIndices(&tuples[first * n + i], n, rows, cells.data());
+                    dt.addColumn(i, cells.data(), rows);
+                }
+                valueConvertor->assignValues(&values[first], rows, cells.data());
+                dt.addColumn(n, cells.data(), rows);
+            }
         },
         stored);
 }
@@ -185,45 +193,91 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
     auto addedOnceOpen = [&](size_t failedColumn) {
         return setsClosed && (failedColumn < n || valueLabelsOpen);
     };
-    for (size_t r = 0; r < rows; ++r) {
-        wt.getRow(static_cast<int>(r), row);
-        VorpaValueW value;
-        try {
-            convertRow(tuples, value);
-        } catch (const UnknownLabelException& unknown) {
-            if (addedOnceOpen(column)) {
-                checkRowsOutsideLabels(wt, r, rows, row, *convertors[n], valueLabelsOpen);
-                for (auto& set : m_Domain) set->setModeForUnknownElements(1);
-                setsClosed = false;
-                tuples.resize(r * n);
-                --r;  // again, with the sets open
-                continue;
-            }
-            // The first row is named, and how many more there are: the caller fixes them
-            // all at once rather than one per call.
-            size_t unknownRows = 1;
-            TupleBuffer scratch;
-            const size_t failedColumn = column;
-            for (size_t later = r + 1; later < rows && modeForUnknownElements == 0; ++later) {
-                scratch.clear();
-                VorpaValueW ignored;
-                try {
-                    wt.getRow(static_cast<int>(later), row);
-                    convertRow(scratch, ignored);
-                } catch (const UnknownLabelException&) {
-                    ++unknownRows;
-                } catch (const std::exception&) {
-                    // Another fault of that row: it is reported once the labels are right.
-                }
-            }
-            throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(failedColumn)), r,
-                                unknownRows, rows);
+    // Rows go through in chunks, a column at a time, with one virtual call per column and
+    // chunk instead of two per cell. The first row, whose cells convert each column (which
+    // may run R code), and any chunk in which a cell is refused, go row by row: that road
+    // reports faults with their row and opens the sets in mode 1.
+    ChunkCells chunk(n + 1);
+    size_t r = 0;
+    while (r < rows) {
+        if (r > 0 && translateChunk(wt, r, std::min(ChunkCells::Rows, rows - r), convertors, chunk,
+                                    translated)) {
+            r += std::min(ChunkCells::Rows, rows - r);
+            continue;
         }
-        if (m_BinaryValues) checkBinary(value.Int, r);
-        translated.add(value);
+        for (const size_t end = r == 0 ? 1 : std::min(r + ChunkCells::Rows, rows); r < end; ++r) {
+            wt.getRow(static_cast<int>(r), row);
+            VorpaValueW value;
+            try {
+                convertRow(tuples, value);
+            } catch (const UnknownLabelException& unknown) {
+                if (addedOnceOpen(column)) {
+                    checkRowsOutsideLabels(wt, r, rows, row, *convertors[n], valueLabelsOpen);
+                    for (auto& set : m_Domain) set->setModeForUnknownElements(1);
+                    setsClosed = false;
+                    tuples.resize(r * n);
+                    --r;  // again, with the sets open
+                    continue;
+                }
+                // The first row is named, and how many more there are: the caller fixes them
+                // all at once rather than one per call.
+                size_t unknownRows = 1;
+                TupleBuffer scratch;
+                const size_t failedColumn = column;
+                for (size_t later = r + 1; later < rows && modeForUnknownElements == 0; ++later) {
+                    scratch.clear();
+                    VorpaValueW ignored;
+                    try {
+                        wt.getRow(static_cast<int>(later), row);
+                        convertRow(scratch, ignored);
+                    } catch (const UnknownLabelException&) {
+                        ++unknownRows;
+                    } catch (const std::exception&) {
+                        // Another fault of that row: it is reported once the labels are right.
+                    }
+                }
+                throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(failedColumn)), r,
+                                    unknownRows, rows);
+            }
+            if (m_BinaryValues) checkBinary(value.Int, r);
+            translated.add(value);
+        }
     }
     translated.sortByTuple();
     return translated;
+}
+
+bool MultiDimIdentifier::translateChunk(R::IWriteTable& wt, size_t first, size_t count,
+                                        const std::vector<IValueConvertor*>& convertors,
+                                        ChunkCells& chunk, TupleValues& translated) {
+    const size_t n = getDimension();
+    TupleBuffer& tuples = translated.tuples();
+    try {
+        for (size_t j = 0; j <= n; ++j)
+            wt.getColumn(static_cast<int>(j), static_cast<int>(first), static_cast<int>(count),
+                         chunk.column(j));
+        tuples.resize((first + count) * n);
+        for (size_t j = 0; j < n; ++j)
+            convertors[j]->assignVorpaIndices(chunk.column(j), count, &tuples[first * n + j], n);
+        const Value* values = chunk.column(n);
+        bool binaryRefused = false;
+        for (size_t k = 0; k < count; ++k) {
+            VorpaValueW& value = chunk.records[k];
+            value.Length = TransferCapacity;
+            value.String = nullptr;
+            convertors[n]->assignVorpaValue(values[k], value);
+            binaryRefused |= m_BinaryValues && value.Int != 0 && value.Int != 1;
+        }
+        if (!binaryRefused) {
+            for (size_t k = 0; k < count; ++k) translated.add(chunk.records[k]);
+            return true;
+        }
+    } catch (const std::exception&) {
+        // Refused below, with its row.
+    }
+    // The row-by-row road takes the chunk again and reports the fault.
+    tuples.resize(first * n);
+    return false;
 }
 
 void MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first, size_t rows,

@@ -44,6 +44,20 @@ class MultiDimIdentifier : public BaseIdentifier {
     // The table's rows as tuples and values, in ascending tuple order; refuses the table,
     // before the identifier is touched, when a row does not fit it.
     TupleValues translate(R::IWriteTable& wt);
+    // The cells of a chunk of rows, a column after another, and the value records they make;
+    // small enough to stay in the cache between the columns' passes.
+    struct ChunkCells {
+        explicit ChunkCells(size_t columns) : cells(columns * Rows), records(Rows) {}
+        Value* column(size_t j) { return &cells[j * Rows]; }
+        static constexpr size_t Rows = 256;
+        std::vector<Value> cells;
+        std::vector<VorpaValueW> records;
+    };
+    // Translates `count` rows from `first` on, a column at a time; false, and nothing
+    // added, when a cell is refused.
+    bool translateChunk(R::IWriteTable& wt, size_t first, size_t count,
+                        const std::vector<IValueConvertor*>& convertors, ChunkCells& chunk,
+                        TupleValues& translated);
 
     // Checks rows `first` to `rows` for every fault but labels that the sets will add once
     // they open: reads each row, and converts and checks its value.

@@ -129,6 +129,28 @@ void NumberColumn<RTYPE>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value
     point(dfObj, pos, dest);
 }
 
+template <>
+void NumberColumn<REALSXP>::getValues(Rcpp::DataFrame& dfObj, int first, int count,
+                                      Vorpa::Value* dest) {
+    prepareRows(dfObj, first, count);
+    const double* values = &m_Converted[first];
+    for (int k = 0; k < count; ++k) dest[k].pDouble = values + k;
+}
+
+template <>
+void NumberColumn<INTSXP>::getValues(Rcpp::DataFrame& dfObj, int first, int count,
+                                     Vorpa::Value* dest) {
+    prepareRows(dfObj, first, count);
+    const int* values = &m_Converted[first];
+    for (int k = 0; k < count; ++k) {
+        // Missing values are rare: the checks and messages of the one-cell road.
+        if (values[k] == NA_INTEGER)
+            point(dfObj, first + k, dest[k]);
+        else
+            dest[k].pInteger = values + k;
+    }
+}
+
 // ---- character ---------------------------------------------------------------------------
 
 void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
@@ -188,35 +210,32 @@ const wchar_t* Column<Rcpp::CharacterVector>::keptText(Rcpp::DataFrame& dfObj, S
     return m_Texts.add(decodedText(dfObj, charsxp, pos));
 }
 
-void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
-    prepare(dfObj, pos);
-    if (!m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
+void Column<Rcpp::CharacterVector>::prefetchAhead(int pos) const {
     // Rows are read in order, and each row's string lies somewhere else in R's heap: asking
     // for a later row's string and table slot now lets memory deliver them while this row
     // is converted, instead of stalling on two cache misses per row.
     constexpr R_xlen_t Ahead = 12;
-    if (pos + Ahead < m_Rows) {
-        SEXP later = m_Strings[pos + Ahead];
-        // The string's header and the start of its text; R's CHAR() would read the header.
-        __builtin_prefetch(later);
-        __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
-        // A column that no longer looks for repeats no longer reads the table.
-        if (!m_NearlyAllDistinct) m_TextIdByString.prefetch(later);
-    }
+    if (pos + Ahead >= m_Rows) return;
+    SEXP later = m_Strings[pos + Ahead];
+    // The string's header and the start of its text; R's CHAR() would read the header.
+    __builtin_prefetch(later);
+    __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
+    // A column that no longer looks for repeats no longer reads the table.
+    if (!m_NearlyAllDistinct) m_TextIdByString.prefetch(later);
+}
+
+int Column<Rcpp::CharacterVector>::addDistinct(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos) {
+    const int id = static_cast<int>(m_TextChars.size());
+    m_TextChars.push_back(keptText(dfObj, charsxp, pos));
+    m_TextIdByString.insert(charsxp, id);
+    return id;
+}
+
+inline void Column<Rcpp::CharacterVector>::repeatedCell(Rcpp::DataFrame& dfObj, int pos,
+                                                        Vorpa::Value& dest) {
     SEXP charsxp = m_Strings[pos];
-    if (m_NearlyAllDistinct) {
-        // No repeats worth finding: each row's text is decoded and kept as it comes.
-        dest.String = keptText(dfObj, charsxp, pos);
-        dest.TextId = -1;
-        dest.TextSource = nullptr;
-        return;
-    }
     int id = m_TextIdByString.find(charsxp);
-    if (id == PointerIdTable::Missing) {
-        id = static_cast<int>(m_TextChars.size());
-        m_TextChars.push_back(keptText(dfObj, charsxp, pos));
-        m_TextIdByString.insert(charsxp, id);
-    }
+    if (id == PointerIdTable::Missing) id = addDistinct(dfObj, charsxp, pos);
     // Judged once, on the first rows: a column of distinct texts (the values of a string
     // identifier, the labels of a set as large as the rows) gains nothing from the table,
     // whose lookups then cost a cache miss each.
@@ -225,6 +244,37 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
     dest.String = m_TextChars[static_cast<size_t>(id)];
     dest.TextId = id;
     dest.TextSource = this;
+}
+
+inline void Column<Rcpp::CharacterVector>::distinctCell(Rcpp::DataFrame& dfObj, int pos,
+                                                        Vorpa::Value& dest) {
+    // No repeats worth finding: each row's text is decoded and kept as it comes.
+    dest.String = keptText(dfObj, m_Strings[pos], pos);
+    dest.TextId = -1;
+    dest.TextSource = nullptr;
+}
+
+void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
+    prepare(dfObj, pos);
+    if (!m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
+    prefetchAhead(pos);
+    if (m_NearlyAllDistinct)
+        distinctCell(dfObj, pos, dest);
+    else
+        repeatedCell(dfObj, pos, dest);
+}
+
+void Column<Rcpp::CharacterVector>::getValues(Rcpp::DataFrame& dfObj, int first, int count,
+                                              Vorpa::Value* dest) {
+    prepareRows(dfObj, first, count);
+    if (!m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
+    const int end = first + count;
+    int pos = first;
+    for (; pos < end && !m_NearlyAllDistinct; ++pos) repeatedCell(dfObj, pos, dest[pos - first]);
+    for (; pos < end; ++pos) {
+        prefetchAhead(pos);
+        distinctCell(dfObj, pos, dest[pos - first]);
+    }
 }
 
 template class ColumnCommon<Rcpp::NumericVector>;

@@ -21,9 +21,15 @@ class IColumn {
   public:
     virtual ~IColumn() = default;
     virtual void addValue(const Vorpa::Value& val) = 0;
+    // Reading: `count` cells, one virtual call for many rows.
+    virtual void addValues(const Vorpa::Value* cells, size_t count) = 0;
     virtual void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) = 0;
     virtual SEXP createSExpr() = 0;
     virtual void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) = 0;
+    // Writing: cells of `count` rows from `first` on, one virtual call for many rows. Only
+    // once getValue has read a cell of the column: the column's conversion, which may run R
+    // code, then happens once, on the row-by-row road that reports its faults.
+    virtual void getValues(Rcpp::DataFrame& dfObj, int first, int count, Vorpa::Value* dest) = 0;
     // The number of values about to be added, when known: the R vector is sized once.
     virtual void reserve(R_xlen_t rows) = 0;
     // Whether the values read needed a double vector (see NumberColumn<INTSXP>).
@@ -61,6 +67,14 @@ class ColumnCommon : public IColumn {
         if (!m_IsConverted) convert(dfObj);
         if (pos < 0 || pos >= m_Rows) refuseMissingRow(dfObj, pos);
     }
+    // The same for rows `first` to `first + count`, which getValue has converted already.
+    void prepareRows(Rcpp::DataFrame& dfObj, int first, int count) {
+        if (!m_IsConverted) throw std::logic_error("a column's cells read before its first");
+        if (count > 0) {
+            prepare(dfObj, first);
+            prepare(dfObj, first + count - 1);
+        }
+    }
     std::string columnDescription(Rcpp::DataFrame& dfObj) const;
 
     std::string m_Name;  // UTF-8
@@ -87,9 +101,13 @@ class NumberColumn : public ColumnCommon<Rcpp::Vector<RTYPE>> {
         : ColumnCommon<Rcpp::Vector<RTYPE>>(id, std::move(name), role) {}
 
     void addValue(const Vorpa::Value& val) override { m_Values.push(numberOf(val)); }
+    void addValues(const Vorpa::Value* cells, size_t count) override {
+        for (size_t k = 0; k < count; ++k) m_Values.push(numberOf(cells[k]));
+    }
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
+    void getValues(Rcpp::DataFrame& dfObj, int first, int count, Vorpa::Value* dest) override;
     void reserve(R_xlen_t rows) override { m_Values.reserve(rows); }
     bool widenedToDouble() const override { return m_Widened; }
 
@@ -122,9 +140,13 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     Column(int id, std::string name, ColumnRole role) : ColumnCommon(id, std::move(name), role) {}
 
     void addValue(const Vorpa::Value& val) override;
+    void addValues(const Vorpa::Value* cells, size_t count) override {
+        for (size_t k = 0; k < count; ++k) Column::addValue(cells[k]);
+    }
     void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
+    void getValues(Rcpp::DataFrame& dfObj, int first, int count, Vorpa::Value* dest) override;
     void reserve(R_xlen_t rows) override { m_Values.reserve(rows); }
 
   private:
@@ -149,6 +171,14 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     const std::wstring& decodedText(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos);
     // The text of a cell, kept in m_Texts.
     const wchar_t* keptText(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos);
+    // Brings a later row's string, and its slot in the table, into the cache.
+    void prefetchAhead(int pos) const;
+    // Row `pos` of the converted column, in range: its text found in, or added to, the
+    // column's distinct texts; or, in a column of distinct texts, decoded as it comes.
+    inline void repeatedCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
+    inline void distinctCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
+    // The id of a text that the column has not seen before.
+    int addDistinct(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos);
 };
 
 }  // namespace R

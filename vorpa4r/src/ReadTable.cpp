@@ -5,15 +5,13 @@
 
 namespace R {
 
-void ReadTable::addRow(const std::vector<Vorpa::Value>& row) {
-    for (size_t i = 0; i < m_Column.size(); ++i) {
-        try {
-            m_Column[i]->addValue(row[i]);
-        } catch (...) {
-            // R's own output, which is the process's standard output outside a GUI.
-            Rprintf("Exception when adding column %d\n", static_cast<int>(i));
-            throw;
-        }
+void ReadTable::addColumn(size_t j, const Vorpa::Value* cells, size_t count) {
+    try {
+        m_Column.at(j)->addValues(cells, count);
+    } catch (...) {
+        // R's own output, which is the process's standard output outside a GUI.
+        Rprintf("Exception when adding column %d\n", static_cast<int>(j));
+        throw;
     }
 }
 

@@ -13,7 +13,7 @@ class ReadTable : public Vorpa::IReadTable {
     ReadTable(const ReadTable&) = delete;
     ReadTable& operator=(const ReadTable&) = delete;
 
-    void addRow(const std::vector<Vorpa::Value>& row) override;
+    void addColumn(size_t j, const Vorpa::Value* cells, size_t count) override;
     void expectRows(size_t rows) override;
     Rcpp::DataFrame createDataFrame();
     // After createDataFrame: whether a column had to become double to keep its values.

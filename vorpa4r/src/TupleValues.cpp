@@ -13,8 +13,9 @@ TupleValues TupleValues::takeAll(EngineValues& engine) {
     if (stored == 0) return snapshot;
     if (!engine.reset()) throw engine.failure("MultiDimIdentifier::takeSnapshot");
     if (stored > 0) snapshot.reserve(static_cast<size_t>(stored));
-    engine.forEach([&](const int* tuple, const VorpaValueW& value) { snapshot.keep(tuple, value); },
-                   stored);
+    engine.forEachBatch([&](const int* tuples, const VorpaValueW* values,
+                            size_t count) { snapshot.keepAll(tuples, values, count); },
+                        stored);
     return snapshot;
 }
 
@@ -39,9 +40,16 @@ void TupleValues::reserve(size_t rows) {
     m_Values.reserve(rows);
 }
 
-void TupleValues::keep(const int* tuple, const VorpaValueW& value) {
-    for (size_t i = 0; i < m_Dimension; ++i) m_Tuples.push_back(tuple[i]);
-    keepValue(value);
+void TupleValues::keepAll(const int* tuples, const VorpaValueW* values, size_t count) {
+    m_Tuples.insert(m_Tuples.end(), tuples, tuples + count * m_Dimension);
+    if (m_Storage == StorageType::String) {
+        for (size_t i = 0; i < count; ++i) keepValue(values[i]);
+        return;
+    }
+    withRecordField(m_Storage, [&](auto field) {
+        for (size_t i = 0; i < count; ++i)
+            m_Values.push_back(CompactValue::of(field.of(values[i])));
+    });
 }
 
 void TupleValues::keepValue(const VorpaValueW& value) {

@@ -78,8 +78,9 @@ class TupleValues {
             return value;
         });
     }
-    // Adds a row read from the engine, with a copy of its text: the engine's buffer is reused.
-    void keep(const int* tuple, const VorpaValueW& value);
+    // Adds rows read from the engine, with copies of their texts: the engine's buffers are
+    // reused.
+    void keepAll(const int* tuples, const VorpaValueW* values, size_t count);
     void keepValue(const VorpaValueW& value);
 
     size_t m_Dimension;

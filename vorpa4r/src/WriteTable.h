@@ -19,6 +19,9 @@ class WriteTable : public IWriteTable {
                       const std::vector<Vorpa::ValueType>& types,
                       const std::vector<bool>& holdsLabels) override;
     void getRow(int pos, std::vector<Vorpa::Value>& v) override;
+    void getColumn(int j, int first, int count, Vorpa::Value* dest) override {
+        m_Column[static_cast<size_t>(j)]->getValues(m_Df, first, count, dest);
+    }
     int columnSize() override;
     int size() override;
     std::string describeColumn(int j) override { return m_Column.at(j)->describe(m_Df); }

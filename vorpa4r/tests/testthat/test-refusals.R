@@ -1,17 +1,6 @@
 # Input that would store something other than what the caller meant is refused, saying where;
 # a refusal changes neither the identifier nor its sets.
 
-# Labels that must not have reached a set: a mode-0 write of each into a scratch identifier
-# fails only while its set lacks it.
-expect_labels_absent <- function(cities = character(), years = integer()) {
-  for (label in cities)
-    expect_error(SetData(data.frame(Cities = label, Years = 2020L, v = 1), "Spare", 0),
-                 "Couldn't find set element", label = label)
-  for (label in years)
-    expect_error(SetData(data.frame(Cities = "Paris", Years = label, v = 1), "Spare", 0),
-                 "Couldn't find set element", label = label)
-}
-
 with_column <- function(df, name, value) {
   df[[name]] <- value
   df
