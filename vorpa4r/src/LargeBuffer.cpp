@@ -58,8 +58,9 @@ uintptr_t mapAligned(uintptr_t length) {
 }
 
 // The blocks kept for reuse, and the true lengths of kept blocks lent for fewer bytes than
-// they have. A write holds a handful of large buffers at a time; when every place is taken,
-// a block given back is unmapped and a longer one is cut to length.
+// they have. A write holds up to a score of large buffers at a time, its texts' blocks
+// included; when every place is taken, a block given back is unmapped and a longer one is
+// cut to length.
 class KeptBlocks {
   public:
     void open() {
@@ -110,7 +111,7 @@ class KeptBlocks {
         // Kept since before the current writes began, lazily freed.
         bool idle = false;
     };
-    typedef std::array<Block, 8> Blocks;
+    typedef std::array<Block, 24> Blocks;
 
     // A block of the current writes takes the place of one that they left unused.
     bool placeEvictingIdle(Block block) {

@@ -1,13 +1,16 @@
 // Copies of many wide texts in a few large blocks instead of one allocation each; a copy
-// stays where it is until the arena goes.
+// stays where it is until the arena goes. Each block is as large as all before it, up to a
+// limit: a million texts fill a handful of blocks, which come in huge pages and are reused
+// by the next write (LargeBuffer.h) instead of being faulted in a small page at a time.
 #ifndef VORPA4R_TEXTARENA_H
 #define VORPA4R_TEXTARENA_H
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "LargeBuffer.h"
 
 namespace Vorpa {
 
@@ -31,9 +34,10 @@ class TextArena {
     // in place; keep() then keeps `length` of them. Anything added meanwhile takes the room.
     wchar_t* room(size_t most) {
         if (m_Blocks.empty() || m_Free < most + 1) {
-            const size_t size = std::max(BlockSize, most + 1);
-            m_Blocks.emplace_back(new wchar_t[size]);
-            m_Next = m_Blocks.back().get();
+            const size_t size = std::max(std::clamp(m_Reserved, FirstBlock, LastBlock), most + 1);
+            m_Blocks.emplace_back(size);
+            m_Reserved += size;
+            m_Next = m_Blocks.back().data();
             m_Free = size;
         }
         return m_Next;
@@ -47,8 +51,12 @@ class TextArena {
     }
 
   private:
-    static constexpr size_t BlockSize = 1 << 16;
-    std::vector<std::unique_ptr<wchar_t[]>> m_Blocks;
+    // In characters.
+    static constexpr size_t FirstBlock = size_t{1} << 16;
+    static constexpr size_t LastBlock = size_t{1} << 24;
+    // Moving a block keeps its characters where they are.
+    std::vector<LargeVector<wchar_t>> m_Blocks;
+    size_t m_Reserved = 0;
     wchar_t* m_Next = nullptr;
     size_t m_Free = 0;
 };
