@@ -45,11 +45,12 @@ void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf
 // Each position's element numbers span a range; when the ranges' widths in bits add up to
 // 64 or fewer, which they do for sets of any usual size, a tuple packs into one number in
 // the same order, and a radix sort reads the rows once per digit, in sequence, instead of
-// reaching into the tuples at every row of every pass. The sorted keys give back the
-// tuples in order, so only the values are left to rearrange by row. False, and nothing
-// changed, when the tuples do not fit.
-bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, size_t rows,
-                      LargeVector<uint32_t>& order) {
+// reaching into the tuples at every row of every pass. The values travel with their keys:
+// fetching each value from its old row afterwards would cost a cache miss per row once the
+// rows outgrow the cache, a quarter of a write of 10^7 rows. The sorted keys give back the
+// tuples. False, and nothing changed, when the tuples do not fit.
+bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values) {
+    const size_t rows = values.size();
     std::vector<int64_t> low(dimension, INT64_MAX);
     std::vector<int64_t> high(dimension, INT64_MIN);
     for (size_t r = 0; r < rows; ++r)
@@ -67,41 +68,28 @@ bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, size_t rows,
     }
     if (bits > 64) return false;
 
-    const auto keyOf = [&](size_t r) {
+    struct Keyed {
+        uint64_t key;
+        CompactValue value;
+    };
+    LargeVector<Keyed> items(rows);
+    for (size_t r = 0; r < rows; ++r) {
         uint64_t key = 0;
         for (size_t i = 0; i < dimension; ++i)
             key = (key << width[i]) | static_cast<uint64_t>(tuples[r * dimension + i] - low[i]);
-        return key;
-    };
-    // Writes row r's tuple from its key and the row it came from into the order.
-    const auto unpack = [&](size_t r, uint64_t key, uint32_t row) {
+        items[r] = {key, values[r]};
+    }
+    radixSort(items, rows, bits, [](const Keyed& item) { return item.key; });
+    for (size_t r = 0; r < rows; ++r) {
+        uint64_t key = items[r].key;
         for (size_t i = dimension; i-- > 0;) {
             // A width is at most 32 bits: element numbers are ints.
             const uint64_t offset = key & ((uint64_t{1} << width[i]) - 1);
             tuples[r * dimension + i] = static_cast<int>(static_cast<int64_t>(offset) + low[i]);
             key >>= width[i];
         }
-        order[r] = row;
-    };
-    if (bits <= 32) {
-        // Key and row in one number, half the memory for the sort to move.
-        LargeVector<uint64_t> items(rows);
-        for (size_t r = 0; r < rows; ++r) items[r] = keyOf(r) << 32 | r;
-        radixSort(items, rows, bits, [](uint64_t item) { return item >> 32; });
-        order.resize(rows);
-        for (size_t r = 0; r < rows; ++r)
-            unpack(r, items[r] >> 32, static_cast<uint32_t>(items[r]));
-        return true;
+        values[r] = items[r].value;
     }
-    struct Keyed {
-        uint64_t key;
-        uint32_t row;
-    };
-    LargeVector<Keyed> items(rows);
-    for (size_t r = 0; r < rows; ++r) items[r] = {keyOf(r), static_cast<uint32_t>(r)};
-    radixSort(items, rows, bits, [](const Keyed& item) { return item.key; });
-    order.resize(rows);
-    for (size_t r = 0; r < rows; ++r) unpack(r, items[r].key, items[r].row);
     return true;
 }
 
@@ -147,14 +135,15 @@ LargeVector<uint32_t> comparisonSort(const TupleBuffer& tuples, size_t dimension
 
 }  // namespace
 
-LargeVector<uint32_t> arrangeTuples(TupleBuffer& tuples, size_t dimension, size_t rows) {
-    if (dimension == 0 || inAscendingOrder(tuples, dimension, rows)) return {};
-    LargeVector<uint32_t> order;
-    if (rows >= SmallRows && sortAsPackedKeys(tuples, dimension, rows, order)) return order;
-    order = rows < SmallRows ? comparisonSort(tuples, dimension, rows)
-                             : radixSortByPositions(tuples, dimension, rows);
+void arrangeTuples(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values) {
+    const size_t rows = values.size();
+    if (dimension == 0 || inAscendingOrder(tuples, dimension, rows)) return;
+    if (rows >= SmallRows && sortAsPackedKeys(tuples, dimension, values)) return;
+    const LargeVector<uint32_t> order = rows < SmallRows
+                                            ? comparisonSort(tuples, dimension, rows)
+                                            : radixSortByPositions(tuples, dimension, rows);
     applyOrder(tuples, dimension, order);
-    return order;
+    applyOrder(values, 1, order);
 }
 
 }  // namespace Vorpa

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "CompactValue.h"
 #include "LargeBuffer.h"
 
 namespace Vorpa {
 
-// Row r's tuple is tuples[r * dimension ...]. Puts the tuples in ascending order, rows with
-// equal tuples in their given order (the last of them is the value that stays), and
-// returns the row each came from, for applyOrder to move the rest of the rows alike; an
-// empty vector, and nothing moved, when the rows are in that order already.
-LargeVector<uint32_t> arrangeTuples(TupleBuffer& tuples, size_t dimension, size_t rows);
+// Row r's tuple is tuples[r * dimension ...] and its value values[r]. Puts the rows in
+// ascending tuple order, rows with equal tuples in their given order (the last of them is
+// the value that stays); nothing moves when they are in that order already.
+void arrangeTuples(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values);
 
 // Rearranges `items`, `width` entries per row, into `order`.
 template <class T>

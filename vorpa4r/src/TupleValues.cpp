@@ -60,10 +60,7 @@ void TupleValues::keepValue(const VorpaValueW& value) {
         add(value);
 }
 
-void TupleValues::sortByTuple() {
-    const LargeVector<uint32_t> order = arrangeTuples(m_Tuples, m_Dimension, size());
-    if (!order.empty()) applyOrder(m_Values, 1, order);
-}
+void TupleValues::sortByTuple() { arrangeTuples(m_Tuples, m_Dimension, m_Values); }
 
 bool TupleValues::assignTo(EngineValues& engine) {
     return engine.assignAll(

@@ -5,9 +5,9 @@
 #define VORPA4R_TUPLEVALUES_H
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "CompactValue.h"
 #include "EngineTypes.h"
 #include "EngineValues.h"
 #include "LargeBuffer.h"
@@ -45,28 +45,6 @@ class TupleValues {
     void restoreTo(EngineValues& engine, bool emptyFirst) noexcept;
 
   private:
-    // A value in half the record's size: which member of the record it came from follows
-    // from the storage type.
-    class CompactValue {
-      public:
-        template <typename T>
-        static CompactValue of(T value) {
-            static_assert(sizeof(T) <= sizeof(std::uint64_t), "a compact value holds 8 bytes");
-            CompactValue compact;
-            std::memcpy(&compact.m_Bytes, &value, sizeof value);
-            return compact;
-        }
-        template <typename T>
-        T as() const {
-            T value;
-            std::memcpy(&value, &m_Bytes, sizeof value);
-            return value;
-        }
-
-      private:
-        std::uint64_t m_Bytes = 0;
-    };
-
     CompactValue pack(const VorpaValueW& value) const {
         return withRecordField(m_Storage,
                                [&](auto field) { return CompactValue::of(field.of(value)); });
