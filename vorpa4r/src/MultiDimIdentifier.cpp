@@ -134,8 +134,6 @@ bool MultiDimIdentifier::loadFrom(R::IWriteTable& wt) { return write(wt, true); 
 bool MultiDimIdentifier::updateFrom(R::IWriteTable& wt) { return write(wt, false); }
 
 bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
-    // Declared first, so that it outlives every buffer of the write.
-    LargeBlockReuse reuse;
     const size_t n = getDimension();
     if (n == 0) throw VorpaException("We do not support scalars yet");
     setupTableColumns(&wt);

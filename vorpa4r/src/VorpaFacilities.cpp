@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "LargeBuffer.h"
 #include "LoadedVorpaAPI.h"
 #include "RText.h"
 #include "RValue.h"
@@ -243,6 +244,9 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
         return;
     }
     multiDim->setModeForNewElements(mode);
+    // Declared before the table, whose columns keep their texts in large blocks too: every
+    // large buffer of the write, the table's included, goes back to the pool for the next.
+    Vorpa::LargeBlockReuse reuse;
     Rcpp::DataFrame df(data);
     R::WriteTable wt(&df);
     write(*multiDim, wt);
