@@ -25,16 +25,11 @@ ElementSet& ElementSet::root() {
     return *set;
 }
 
-bool ElementSet::storesMembers() const {
-    return m_Parent != nullptr || m_RootKind == Root::Integers;
-}
-
 int ElementSet::card() const {
     return static_cast<int>(storesMembers() ? m_Members.size() : m_Labels.size());
 }
 
-bool ElementSet::contains(int element) const {
-    if (!storesMembers()) return element >= 1 && static_cast<size_t>(element) <= m_Labels.size();
+bool ElementSet::containsBySearch(int element) const {
     if (m_MemberBitsStale) {
         m_MemberBits.rebuild(m_Members);
         m_MemberBitsStale = false;

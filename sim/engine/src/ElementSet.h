@@ -33,7 +33,15 @@ class ElementSet {
     ElementSet& root();
 
     int card() const;
-    bool contains(int element) const;
+    // Inline: a value written asks it once per position of its tuple, a million values
+    // millions of times.
+    bool contains(int element) const {
+        if (!storesMembers())
+            return element >= 1 && static_cast<size_t>(element) <= m_Labels.size();
+        bool member = false;
+        if (!m_MemberBitsStale && m_MemberBits.known(element, member)) return member;
+        return containsBySearch(element);
+    }
     // The element at ordinal (1-based); nothing past the last.
     std::optional<int> elementAtOrdinal(int ordinal) const;
     // The label of a member; only meaningful for members.
@@ -50,7 +58,9 @@ class ElementSet {
     // The number the root gives this label, adding it to a string root when new.
     int rootElementFor(const std::wstring& label);
     std::optional<int> rootFind(const std::wstring& label) const;
-    bool storesMembers() const;
+    bool storesMembers() const { return m_Parent != nullptr || m_RootKind == Root::Integers; }
+    // contains() for a set that stores its members, when the map cannot answer at once.
+    bool containsBySearch(int element) const;
 
     std::wstring m_Name;
     ElementSet* m_Parent = nullptr;
