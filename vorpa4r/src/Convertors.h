@@ -120,8 +120,17 @@ class SetConvertor<std::wstring> : public IValueConvertor {
     }
 
   private:
-    // A text that the R side identifies by id is looked up in the set once per call.
-    int elementOf(const Value& src) {
+    // A text that the R side identifies by id is looked up in the set once per call; the
+    // element of a text seen before is one load away, inline in the loop over a column.
+    [[gnu::always_inline]] int elementOf(const Value& src) {
+        if (src.TextSource == m_CacheSource && src.TextSource && src.TextId >= 0 &&
+            static_cast<size_t>(src.TextId) < m_ElementByTextId.size()) {
+            const int element = m_ElementByTextId[static_cast<size_t>(src.TextId)];
+            if (element != NoElement) return element;
+        }
+        return lookUp(src);
+    }
+    [[gnu::noinline]] int lookUp(const Value& src) {
         if (!src.TextSource || src.TextId < 0) return m_Set->getElementFromLabel(src.String);
         if (src.TextSource != m_CacheSource) {
             m_ElementByTextId.clear();
