@@ -62,7 +62,9 @@ test_that("open, read and close cycle again and again with the engine loaded by 
 
 test_that("project lifecycle states", {
   skip_without_engine()
-  expect_false(OpenProject(fixture("does-not-exist.json")))
+  # Refused with a warning: no engine is loaded yet, or the file is not there.
+  expect_warning(expect_false(OpenProject(fixture("does-not-exist.json"))),
+                 "Load Vorpa library first|Couldn't open project")
   open_model()
   expect_equal(GetData("Budget"), 3.5)
   expect_true(CloseProject())
@@ -80,7 +82,8 @@ test_that("project lifecycle states", {
   expect_true(OpenProject(fixture()))
   expect_equal(GetData("Budget"), 3.5)
   expect_true(CloseProject())
-  expect_false(LoadVorpaAndOpenProject(engine_path(), fixture("does-not-exist.json")))
+  expect_warning(expect_false(LoadVorpaAndOpenProject(engine_path(), fixture("does-not-exist.json"))),
+                 "Couldn't open project", fixed = TRUE)
   expect_true(TestLoadedApi(engine_path()))
   expect_false(TestLoadedApi(file.path(tempdir(), "libnothing.so")))
 })
