@@ -194,12 +194,15 @@ class SetConvertor<int> : public IValueConvertor {
     }
 
   private:
-    int elementOf(int value) {
+    [[gnu::always_inline]] int elementOf(int value) {
         // An integer's element is its value plus the offset: a member the set's copy knows
         // needs neither its label nor a hash lookup, once per cell of a write.
         const long long byValue = static_cast<long long>(value) + IntegerElementOffset;
         if (byValue <= INT_MAX && m_Set->knowsElement(static_cast<int>(byValue)))
             return static_cast<int>(byValue);
+        return lookUp(value);
+    }
+    [[gnu::noinline]] int lookUp(int value) {
         auto cached = m_ElementByValue.find(value);
         if (cached != m_ElementByValue.end()) return cached->second;
         const int element = m_Set->getElementFromLabel(std::to_wstring(value));
