@@ -95,11 +95,12 @@ void MultiDimIdentifier::storeTo(IReadTable& dt) {
     IValueConvertor* valueConvertor = m_Value->getConvertor().get();
     // A column at a time, a chunk of rows a call: one virtual call per column and chunk
     // instead of two per cell.
-    std::vector<Value> cells(ChunkCells::Rows);
+    std::vector<Value> cells(
+        std::min<size_t>(ChunkCells::Rows, stored > 0 ? stored : ChunkCells::Rows));
     m_EngineValues.forEachBatch(
         [&](const int* tuples, const VorpaValueW* values, size_t count) {
-            for (size_t first = 0; first < count; first += ChunkCells::Rows) {
-                const size_t rows = std::min(ChunkCells::Rows, count - first);
+            for (size_t first = 0; first < count; first += cells.size()) {
+                const size_t rows = std::min(cells.size(), count - first);
                 for (size_t i = 0; i < n; ++i) {
                     convertors[i]->assignIndices(&tuples[first * n + i], n, rows, cells.data());
                     dt.addColumn(i, cells.data(), rows);
@@ -195,15 +196,15 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
     // chunk instead of two per cell. The first row, whose cells convert each column (which
     // may run R code), and any chunk in which a cell is refused, go row by row: that road
     // reports faults with their row and opens the sets in mode 1.
-    ChunkCells chunk(n + 1);
+    ChunkCells chunk(n + 1, rows);
     size_t r = 0;
     while (r < rows) {
-        if (r > 0 && translateChunk(wt, r, std::min(ChunkCells::Rows, rows - r), convertors, chunk,
-                                    translated)) {
-            r += std::min(ChunkCells::Rows, rows - r);
+        if (r > 0 &&
+            translateChunk(wt, r, std::min(chunk.rows, rows - r), convertors, chunk, translated)) {
+            r += std::min(chunk.rows, rows - r);
             continue;
         }
-        for (const size_t end = r == 0 ? 1 : std::min(r + ChunkCells::Rows, rows); r < end; ++r) {
+        for (const size_t end = r == 0 ? 1 : std::min(r + chunk.rows, rows); r < end; ++r) {
             wt.getRow(static_cast<int>(r), row);
             VorpaValueW value;
             try {

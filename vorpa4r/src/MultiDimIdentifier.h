@@ -1,6 +1,7 @@
 #ifndef VORPA4R_MULTIDIMIDENTIFIER_H
 #define VORPA4R_MULTIDIMIDENTIFIER_H
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,11 +46,16 @@ class MultiDimIdentifier : public BaseIdentifier {
     // before the identifier is touched, when a row does not fit it.
     TupleValues translate(R::IWriteTable& wt);
     // The cells of a chunk of rows, a column after another, and the value records they make;
-    // small enough to stay in the cache between the columns' passes.
+    // small enough to stay in the cache between the columns' passes, and no larger than the
+    // rows of the call: a call of a few rows must not pay for a chunk's room.
     struct ChunkCells {
-        explicit ChunkCells(size_t columns) : cells(columns * Rows), records(Rows) {}
-        Value* column(size_t j) { return &cells[j * Rows]; }
+        ChunkCells(size_t columns, size_t tableRows)
+            : rows(std::max<size_t>(1, std::min(Rows, tableRows))),
+              cells(columns * rows),
+              records(rows) {}
+        Value* column(size_t j) { return &cells[j * rows]; }
         static constexpr size_t Rows = 256;
+        const size_t rows;
         std::vector<Value> cells;
         std::vector<VorpaValueW> records;
     };

@@ -10,7 +10,13 @@ void Value::setupValueType(const Vorpa::ValueType& type, bool holdsLabels) {
                          "setupColumn: unexpected type");
 }
 
-void Value::addValue(Vorpa::Value& val) { m_Value->addValue(val); }
+void Value::addValue(Vorpa::Value& val) {
+    // One value: a column's first room, a thousand values, would be an 8 KB vector that R
+    // takes from the C heap at every call, and whose frees at each garbage collection make
+    // the heap give pages back only to fault them in again.
+    m_Value->reserve(1);
+    m_Value->addValue(val);
+}
 
 SEXP Value::createSExpr() { return m_Value->createSExpr(); }
 
