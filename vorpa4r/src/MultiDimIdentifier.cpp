@@ -12,6 +12,16 @@ namespace Vorpa {
 namespace {
 const int TransferCapacity = 300;
 
+// A value record for a convertor to fill: no text of its own, room for the engine's transfer.
+VorpaValueW recordToFill() {
+    VorpaValueW value{};
+    value.Length = TransferCapacity;
+    value.String = nullptr;
+    return value;
+}
+
+bool fitsBinary(int value) { return value == 0 || value == 1; }
+
 std::unique_ptr<ColumnBase> setColumn(const std::shared_ptr<SetIdentifier>& set,
                                       const char* unknownType) {
     switch (set->getType()) {
@@ -176,8 +186,7 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
     auto convertRow = [&](TupleBuffer& tuple, VorpaValueW& value) {
         for (column = 0; column < n; ++column)
             convertors[column]->assignVorpaIndex(row[column], tuple);
-        value.Length = TransferCapacity;
-        value.String = nullptr;
+        value = recordToFill();
         convertors[n]->assignVorpaValue(row[n], value);
     };
     // In mode 1 a label that a domain set lacks is added to the set as its row is
@@ -262,10 +271,9 @@ bool MultiDimIdentifier::translateChunk(R::IWriteTable& wt, size_t first, size_t
         bool binaryRefused = false;
         for (size_t k = 0; k < count; ++k) {
             VorpaValueW& value = chunk.records[k];
-            value.Length = TransferCapacity;
-            value.String = nullptr;
+            value = recordToFill();
             convertors[n]->assignVorpaValue(values[k], value);
-            binaryRefused |= m_BinaryValues && value.Int != 0 && value.Int != 1;
+            binaryRefused |= m_BinaryValues && !fitsBinary(value.Int);
         }
         if (!binaryRefused) {
             for (size_t k = 0; k < count; ++k) translated.add(chunk.records[k]);
@@ -286,9 +294,7 @@ void MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first
     for (size_t r = first; r < rows; ++r) {
         wt.getRow(static_cast<int>(r), row);
         if (valueLabelsOpen) continue;
-        VorpaValueW value;
-        value.Length = TransferCapacity;
-        value.String = nullptr;
+        VorpaValueW value = recordToFill();
         try {
             valueConvertor.assignVorpaValue(row.back(), value);
         } catch (const UnknownLabelException& unknown) {
@@ -327,16 +333,14 @@ std::vector<std::wstring> MultiDimIdentifier::columnNames() const {
 }
 
 void MultiDimIdentifier::checkBinary(int value, size_t row) const {
-    if (value != 0 && value != 1)
+    if (!fitsBinary(value))
         throw VorpaException("Value " + std::to_string(value) + " at row " +
                              std::to_string(row + 1) + " does not fit binary identifier " +
                              toNarrowText(m_IdentifierName) + ", which takes 0 or 1");
 }
 
 bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {
-    VorpaValueW value;
-    value.Length = TransferCapacity;
-    value.String = nullptr;
+    VorpaValueW value = recordToFill();
     Value cell;
     scalarValue.setupValueType(m_Value->getType(), m_Value->holdsLabels());
     scalarValue.getValue(cell);

@@ -270,7 +270,13 @@ void Column<Rcpp::CharacterVector>::getValues(Rcpp::DataFrame& dfObj, int first,
     if (!m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
     const int end = first + count;
     int pos = first;
-    for (; pos < end && !m_NearlyAllDistinct; ++pos) repeatedCell(dfObj, pos, dest[pos - first]);
+    // A table of a few thousand texts stays in the cache; a larger one is asked ahead, as
+    // getValue does.
+    constexpr size_t CachedTexts = 4096;
+    for (; pos < end && !m_NearlyAllDistinct; ++pos) {
+        if (m_TextChars.size() > CachedTexts) prefetchAhead(pos);
+        repeatedCell(dfObj, pos, dest[pos - first]);
+    }
     for (; pos < end; ++pos) {
         prefetchAhead(pos);
         distinctCell(dfObj, pos, dest[pos - first]);
