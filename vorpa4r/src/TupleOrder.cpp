@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 namespace Vorpa {
 
@@ -23,24 +24,72 @@ bool inAscendingOrder(const TupleBuffer& tuples, size_t dimension, size_t rows) 
 }
 
 // A stable least-significant-digit radix sort of items by the low `bits` bits of keyOf(item),
-// in as few passes of at most 12 bits as cover them. The buffers are left uninitialised:
+// in as few passes of at most 12 bits as cover them. One read counts every pass's digits,
+// and a pass in which all rows share a digit is skipped. The buffers are left uninitialised:
 // zeroing millions of items first would cost as much as a pass.
 template <class Item, class KeyOf>
 void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf) {
     const unsigned passes = (bits + 11) / 12;
-    const unsigned digitBits = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    if (passes == 0) return;
+    const unsigned digitBits = (bits + passes - 1) / passes;
     const uint64_t mask = (uint64_t{1} << digitBits) - 1;
+    const size_t buckets = mask + 1;
+    std::vector<size_t> counts(buckets * passes);
+    for (size_t r = 0; r < rows; ++r) {
+        const uint64_t key = keyOf(items[r]);
+        for (unsigned p = 0; p < passes; ++p)
+            ++counts[p * buckets + ((key >> (p * digitBits)) & mask)];
+    }
     LargeVector<Item> next(rows);
-    std::vector<size_t> counts(mask + 2);
-    for (unsigned shift = 0; shift < bits; shift += digitBits) {
-        const auto digit = [&](const Item& item) { return (keyOf(item) >> shift) & mask; };
-        std::fill(counts.begin(), counts.end(), 0);
-        for (size_t r = 0; r < rows; ++r) ++counts[digit(items[r]) + 1];
-        std::partial_sum(counts.begin(), counts.end(), counts.begin());
-        for (size_t r = 0; r < rows; ++r) next[counts[digit(items[r])]++] = items[r];
+    for (unsigned p = 0; p < passes; ++p) {
+        size_t* start = &counts[p * buckets];
+        if (std::find(start, start + buckets, rows) != start + buckets) continue;
+        size_t sum = 0;
+        for (size_t d = 0; d < buckets; ++d) sum += std::exchange(start[d], sum);
+        const unsigned shift = p * digitBits;
+        for (size_t r = 0; r < rows; ++r)
+            next[start[(keyOf(items[r]) >> shift) & mask]++] = items[r];
         items.swap(next);
     }
 }
+
+// The range of element numbers at each position of the tuples.
+struct PositionRanges {
+    std::vector<int64_t> low;
+    std::vector<unsigned> width;  // in bits
+    unsigned bits = 0;            // of all positions together
+
+    PositionRanges(const TupleBuffer& tuples, size_t dimension, size_t rows)
+        : low(dimension, INT64_MAX), width(dimension) {
+        std::vector<int64_t> high(dimension, INT64_MIN);
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t i = 0; i < dimension; ++i) {
+                const int64_t element = tuples[r * dimension + i];
+                low[i] = std::min(low[i], element);
+                high[i] = std::max(high[i], element);
+            }
+        for (size_t i = 0; i < dimension; ++i) {
+            width[i] = 64 - static_cast<unsigned>(
+                                __builtin_clzll(static_cast<uint64_t>(high[i] - low[i]) | 1));
+            bits += width[i];
+        }
+    }
+
+    uint64_t pack(const int* tuple) const {
+        uint64_t key = 0;
+        for (size_t i = 0; i < width.size(); ++i)
+            key = (key << width[i]) | static_cast<uint64_t>(tuple[i] - low[i]);
+        return key;
+    }
+    void unpack(uint64_t key, int* tuple) const {
+        for (size_t i = width.size(); i-- > 0;) {
+            // A width is at most 32 bits: element numbers are ints.
+            const uint64_t offset = key & ((uint64_t{1} << width[i]) - 1);
+            tuple[i] = static_cast<int>(static_cast<int64_t>(offset) + low[i]);
+            key >>= width[i];
+        }
+    }
+};
 
 // Each position's element numbers span a range; when the ranges' widths in bits add up to
 // 64 or fewer, which they do for sets of any usual size, a tuple packs into one number in
@@ -49,45 +98,36 @@ void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf
 // fetching each value from its old row afterwards would cost a cache miss per row once the
 // rows outgrow the cache, a quarter of a write of 10^7 rows. The sorted keys give back the
 // tuples. False, and nothing changed, when the tuples do not fit.
-bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values) {
+bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values,
+                      bool intValues) {
     const size_t rows = values.size();
-    std::vector<int64_t> low(dimension, INT64_MAX);
-    std::vector<int64_t> high(dimension, INT64_MIN);
-    for (size_t r = 0; r < rows; ++r)
-        for (size_t i = 0; i < dimension; ++i) {
-            const int64_t element = tuples[r * dimension + i];
-            low[i] = std::min(low[i], element);
-            high[i] = std::max(high[i], element);
+    const PositionRanges ranges(tuples, dimension, rows);
+    if (ranges.bits > 64) return false;
+
+    // An int value and a key of 32 bits or fewer share one number: every pass then moves
+    // half the memory, and int values are what a write of numbers moves fastest otherwise.
+    if (intValues && ranges.bits <= 32) {
+        LargeVector<uint64_t> items(rows);
+        for (size_t r = 0; r < rows; ++r)
+            items[r] = ranges.pack(&tuples[r * dimension]) << 32 |
+                       static_cast<uint32_t>(values[r].as<int>());
+        radixSort(items, rows, ranges.bits, [](uint64_t item) { return item >> 32; });
+        for (size_t r = 0; r < rows; ++r) {
+            ranges.unpack(items[r] >> 32, &tuples[r * dimension]);
+            values[r] = CompactValue::of(static_cast<int>(static_cast<uint32_t>(items[r])));
         }
-    std::vector<unsigned> width(dimension);
-    unsigned bits = 0;
-    for (size_t i = 0; i < dimension; ++i) {
-        width[i] = 64 - static_cast<unsigned>(
-                            __builtin_clzll(static_cast<uint64_t>(high[i] - low[i]) | 1));
-        bits += width[i];
+        return true;
     }
-    if (bits > 64) return false;
 
     struct Keyed {
         uint64_t key;
         CompactValue value;
     };
     LargeVector<Keyed> items(rows);
+    for (size_t r = 0; r < rows; ++r) items[r] = {ranges.pack(&tuples[r * dimension]), values[r]};
+    radixSort(items, rows, ranges.bits, [](const Keyed& item) { return item.key; });
     for (size_t r = 0; r < rows; ++r) {
-        uint64_t key = 0;
-        for (size_t i = 0; i < dimension; ++i)
-            key = (key << width[i]) | static_cast<uint64_t>(tuples[r * dimension + i] - low[i]);
-        items[r] = {key, values[r]};
-    }
-    radixSort(items, rows, bits, [](const Keyed& item) { return item.key; });
-    for (size_t r = 0; r < rows; ++r) {
-        uint64_t key = items[r].key;
-        for (size_t i = dimension; i-- > 0;) {
-            // A width is at most 32 bits: element numbers are ints.
-            const uint64_t offset = key & ((uint64_t{1} << width[i]) - 1);
-            tuples[r * dimension + i] = static_cast<int>(static_cast<int64_t>(offset) + low[i]);
-            key >>= width[i];
-        }
+        ranges.unpack(items[r].key, &tuples[r * dimension]);
         values[r] = items[r].value;
     }
     return true;
@@ -135,10 +175,11 @@ LargeVector<uint32_t> comparisonSort(const TupleBuffer& tuples, size_t dimension
 
 }  // namespace
 
-void arrangeTuples(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values) {
+void arrangeTuples(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values,
+                   bool intValues) {
     const size_t rows = values.size();
     if (dimension == 0 || inAscendingOrder(tuples, dimension, rows)) return;
-    if (rows >= SmallRows && sortAsPackedKeys(tuples, dimension, values)) return;
+    if (rows >= SmallRows && sortAsPackedKeys(tuples, dimension, values, intValues)) return;
     const LargeVector<uint32_t> order = rows < SmallRows
                                             ? comparisonSort(tuples, dimension, rows)
                                             : radixSortByPositions(tuples, dimension, rows);

@@ -60,7 +60,10 @@ void TupleValues::keepValue(const VorpaValueW& value) {
         add(value);
 }
 
-void TupleValues::sortByTuple() { arrangeTuples(m_Tuples, m_Dimension, m_Values); }
+void TupleValues::sortByTuple() {
+    const bool intValues = m_Storage == StorageType::Integer || m_Storage == StorageType::Element;
+    arrangeTuples(m_Tuples, m_Dimension, m_Values, intValues);
+}
 
 bool TupleValues::assignTo(EngineValues& engine) {
     return engine.assignAll(
