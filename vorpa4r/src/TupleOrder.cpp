@@ -1,6 +1,7 @@
 #include "TupleOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
 #include <numeric>
@@ -24,12 +25,14 @@ bool inAscendingOrder(const TupleBuffer& tuples, size_t dimension, size_t rows) 
 }
 
 // A stable least-significant-digit radix sort of items by the low `bits` bits of keyOf(item),
-// in as few passes of at most 12 bits as cover them. One read counts every pass's digits,
+// in as few passes of at most 11 bits as cover them: a pass of 12 bits writes to 4,096 places
+// at once, more than the cache and the address translation keep at hand, and at 10^7 rows
+// two such passes took longer than three of 8 bits. One read counts every pass's digits,
 // and a pass in which all rows share a digit is skipped. The buffers are left uninitialised:
 // zeroing millions of items first would cost as much as a pass.
 template <class Item, class KeyOf>
 void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf) {
-    const unsigned passes = (bits + 11) / 12;
+    const unsigned passes = (bits + 10) / 11;
     if (passes == 0) return;
     const unsigned digitBits = (bits + passes - 1) / passes;
     const uint64_t mask = (uint64_t{1} << digitBits) - 1;
@@ -53,42 +56,68 @@ void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf
     }
 }
 
-// The range of element numbers at each position of the tuples.
-struct PositionRanges {
-    std::vector<int64_t> low;
-    std::vector<unsigned> width;  // in bits
-    unsigned bits = 0;            // of all positions together
-
-    PositionRanges(const TupleBuffer& tuples, size_t dimension, size_t rows)
-        : low(dimension, INT64_MAX), width(dimension) {
-        std::vector<int64_t> high(dimension, INT64_MIN);
-        for (size_t r = 0; r < rows; ++r)
+// The range of element numbers at each position of the tuples, and the packing of a tuple
+// into one number in the same order. Fixed is the dimension when it is one of the usual few,
+// so that the loops over positions unroll and the ranges being found stay in registers, or 0
+// for any dimension.
+template <size_t Fixed>
+class PackedTuples {
+  public:
+    PackedTuples(const TupleBuffer& tuples, size_t dimension, size_t rows)
+        : m_Low(dimension), m_Width(dimension) {
+        std::vector<int> high(dimension);
+        if constexpr (Fixed != 0) {
+            std::array<int, Fixed> low, top;
+            low.fill(INT_MAX);
+            top.fill(INT_MIN);
+            for (size_t r = 0; r < rows; ++r)
+                for (size_t i = 0; i < Fixed; ++i) {
+                    low[i] = std::min(low[i], tuples[r * Fixed + i]);
+                    top[i] = std::max(top[i], tuples[r * Fixed + i]);
+                }
+            std::copy(low.begin(), low.end(), m_Low.begin());
+            std::copy(top.begin(), top.end(), high.begin());
+        } else {
             for (size_t i = 0; i < dimension; ++i) {
-                const int64_t element = tuples[r * dimension + i];
-                low[i] = std::min(low[i], element);
-                high[i] = std::max(high[i], element);
+                int low = INT_MAX, top = INT_MIN;
+                for (size_t r = 0; r < rows; ++r) {
+                    low = std::min(low, tuples[r * dimension + i]);
+                    top = std::max(top, tuples[r * dimension + i]);
+                }
+                m_Low[i] = low;
+                high[i] = top;
             }
+        }
         for (size_t i = 0; i < dimension; ++i) {
-            width[i] = 64 - static_cast<unsigned>(
-                                __builtin_clzll(static_cast<uint64_t>(high[i] - low[i]) | 1));
-            bits += width[i];
+            const auto span = static_cast<uint64_t>(int64_t{high[i]} - m_Low[i]);
+            m_Width[i] = 64 - static_cast<unsigned>(__builtin_clzll(span | 1));
+            m_Bits += m_Width[i];
         }
     }
+
+    unsigned bits() const { return m_Bits; }
 
     uint64_t pack(const int* tuple) const {
         uint64_t key = 0;
-        for (size_t i = 0; i < width.size(); ++i)
-            key = (key << width[i]) | static_cast<uint64_t>(tuple[i] - low[i]);
+        for (size_t i = 0; i < positions(); ++i)
+            key = (key << m_Width[i]) | static_cast<uint64_t>(int64_t{tuple[i]} - m_Low[i]);
         return key;
     }
     void unpack(uint64_t key, int* tuple) const {
-        for (size_t i = width.size(); i-- > 0;) {
+        for (size_t i = positions(); i-- > 0;) {
             // A width is at most 32 bits: element numbers are ints.
-            const uint64_t offset = key & ((uint64_t{1} << width[i]) - 1);
-            tuple[i] = static_cast<int>(static_cast<int64_t>(offset) + low[i]);
-            key >>= width[i];
+            const uint64_t offset = key & ((uint64_t{1} << m_Width[i]) - 1);
+            tuple[i] = static_cast<int>(static_cast<int64_t>(offset) + m_Low[i]);
+            key >>= m_Width[i];
         }
     }
+
+  private:
+    size_t positions() const { return Fixed != 0 ? Fixed : m_Low.size(); }
+
+    std::vector<int> m_Low;
+    std::vector<unsigned> m_Width;  // in bits
+    unsigned m_Bits = 0;            // of all positions together
 };
 
 // Each position's element numbers span a range; when the ranges' widths in bits add up to
@@ -98,22 +127,23 @@ struct PositionRanges {
 // fetching each value from its old row afterwards would cost a cache miss per row once the
 // rows outgrow the cache, a quarter of a write of 10^7 rows. The sorted keys give back the
 // tuples. False, and nothing changed, when the tuples do not fit.
+template <size_t Fixed>
 bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values,
                       bool intValues) {
     const size_t rows = values.size();
-    const PositionRanges ranges(tuples, dimension, rows);
-    if (ranges.bits > 64) return false;
+    const PackedTuples<Fixed> packing(tuples, dimension, rows);
+    if (packing.bits() > 64) return false;
 
     // An int value and a key of 32 bits or fewer share one number: every pass then moves
     // half the memory, and int values are what a write of numbers moves fastest otherwise.
-    if (intValues && ranges.bits <= 32) {
+    if (intValues && packing.bits() <= 32) {
         LargeVector<uint64_t> items(rows);
         for (size_t r = 0; r < rows; ++r)
-            items[r] = ranges.pack(&tuples[r * dimension]) << 32 |
+            items[r] = packing.pack(&tuples[r * dimension]) << 32 |
                        static_cast<uint32_t>(values[r].as<int>());
-        radixSort(items, rows, ranges.bits, [](uint64_t item) { return item >> 32; });
+        radixSort(items, rows, packing.bits(), [](uint64_t item) { return item >> 32; });
         for (size_t r = 0; r < rows; ++r) {
-            ranges.unpack(items[r] >> 32, &tuples[r * dimension]);
+            packing.unpack(items[r] >> 32, &tuples[r * dimension]);
             values[r] = CompactValue::of(static_cast<int>(static_cast<uint32_t>(items[r])));
         }
         return true;
@@ -124,13 +154,29 @@ bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<Compact
         CompactValue value;
     };
     LargeVector<Keyed> items(rows);
-    for (size_t r = 0; r < rows; ++r) items[r] = {ranges.pack(&tuples[r * dimension]), values[r]};
-    radixSort(items, rows, ranges.bits, [](const Keyed& item) { return item.key; });
+    for (size_t r = 0; r < rows; ++r) items[r] = {packing.pack(&tuples[r * dimension]), values[r]};
+    radixSort(items, rows, packing.bits(), [](const Keyed& item) { return item.key; });
     for (size_t r = 0; r < rows; ++r) {
-        ranges.unpack(items[r].key, &tuples[r * dimension]);
+        packing.unpack(items[r].key, &tuples[r * dimension]);
         values[r] = items[r].value;
     }
     return true;
+}
+
+bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values,
+                      bool intValues) {
+    switch (dimension) {
+        case 1:
+            return sortAsPackedKeys<1>(tuples, dimension, values, intValues);
+        case 2:
+            return sortAsPackedKeys<2>(tuples, dimension, values, intValues);
+        case 3:
+            return sortAsPackedKeys<3>(tuples, dimension, values, intValues);
+        case 4:
+            return sortAsPackedKeys<4>(tuples, dimension, values, intValues);
+        default:
+            return sortAsPackedKeys<0>(tuples, dimension, values, intValues);
+    }
 }
 
 // A stable radix sort of the rows, 16 bits at a time from the last position's low half to

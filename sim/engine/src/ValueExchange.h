@@ -3,6 +3,7 @@
 #define VORPA_SIM_VALUE_EXCHANGE_H
 
 #include <string>
+#include <vector>
 
 #include "Identifier.h"
 #include "vorpa3.h"
@@ -47,6 +48,7 @@ class ValueExchange {
     ValueKind m_Kind;
     Storage m_Storage;
     int m_Dimension;
+    std::vector<const ElementSet*> m_Sets;  // of each tuple position
     const ElementSet* m_Range = nullptr;
 };
 
