@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -177,7 +178,8 @@ extern "C" int __cxa_atexit(void (*handler)(void*), void* argument, void* librar
 
 // An embedded R is never ended, so what R does when it ends is done when the process exits:
 // R's session directory is removed (every run of the host would leave one behind), and
-// before that the finalizers that asked to run at exit run, as they do under Rscript. Both
+// before that the finalizers that asked to run at exit run, as they do under Rscript, for a
+// model that never stopped R (stopping R runs them, under the script's protections). Both
 // live in libR, which stays loaded. R's functions take no argument; the extra one of an exit
 // handler is ignored by the calling convention of every Linux target.
 void finishRAtExit(const RApi& api) {
@@ -310,7 +312,32 @@ void REngine::executeScript(const wchar_t* script) {
 }
 
 void REngine::terminate() {
-    if (m_Api) executeScript(closeScript);
+    if (!m_Api) return;
+    std::exception_ptr failure;
+    try {
+        runExitFinalizers();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    executeScript(closeScript);
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Run at the process's exit, an exit finalizer would be out of the host's reach: one that
+// loops would hang the host as it ends, and one that quits would set the host's exit status.
+// Run here, as a script is run, the host's interrupt stops it and a quit is refused. R runs
+// each finalizer in a top-level context of its own, reporting its error and going on to the
+// next, and before it closes sinks and devices, which a finalizer may still write to.
+void REngine::runExitFinalizers() {
+    const RApi& r = *m_Api;
+    if (r.R_RunExitFinalizers == nullptr) return;
+    HostStateScope hostState;
+    ThreadStackScope stack(r);
+    InterruptBridge interrupts(r, m_Host);
+    ConsoleBridge console(r, m_Host);
+    StackOverflowGuard overflow(r);
+    auto finalize = [&] { r.R_RunExitFinalizers(); };
+    if (!inTopLevel(r, finalize)) throw std::runtime_error(lastRError(r, interrupts));
 }
 
 }  // namespace r4vorpa

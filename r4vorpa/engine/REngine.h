@@ -25,10 +25,14 @@ class REngine : Common::NonCopyable {
     // Parses the script and evaluates its expressions in order, stopping at the first R
     // error. Throws std::runtime_error.
     virtual void executeScript(const wchar_t* script);
-    // Asks the R package to close its project; errors propagate. R keeps running.
+    // Ends what R's own end would: runs the finalizers registered to run at exit, then closes
+    // what scripts left open and asks the R package to close its project; errors propagate.
+    // R keeps running.
     virtual void terminate();
 
   private:
+    void runExitFinalizers();
+
     std::unique_ptr<RApi> m_Api;
     HostLink* m_Host;
 };

@@ -117,7 +117,7 @@ locale)
   ;;
 sinks-and-devices)
   # What a script leaves open is closed when R is stopped: output diverted to a file comes
-  # back, a graphics file is complete; R's exit finalizers run when the host ends.
+  # back, a graphics file is complete; R's exit finalizers run then too.
   script leaves-open.R 'sink(file.path("'"$work"'", "sunk.txt")); pdf(file.path("'"$work"'", "plot.pdf")); plot(1:10)
 e <- new.env(); reg.finalizer(e, function(e) writeLines("finalized", file.path("'"$work"'", "final.txt")), onexit = TRUE)
 cat("into the sink\n")'
@@ -128,6 +128,20 @@ cat("into the sink\n")'
   grep -q 'into the sink' "$work/sunk.txt" || fail "the sink did not receive its output"
   tail -c 10 "$work/plot.pdf" | grep -q '%%EOF' || fail "the PDF file was left unfinished"
   grep -q finalized "$work/final.txt" 2>/dev/null || fail "the exit finalizer did not run"
+  ;;
+exit-finalizers)
+  # Finalizers that ask to run at exit run when R is stopped, each as R runs them at its own
+  # end: one that fails is reported and the next still runs, and one that quits can neither
+  # end the host early nor set its exit status.
+  script finalizers.R 'e <- new.env(); reg.finalizer(e, function(e) quit(status = 7), onexit = TRUE)
+f <- new.env(); reg.finalizer(f, function(f) stop("cleanup failed"), onexit = TRUE)
+g <- new.env(); reg.finalizer(g, function(g) cat("last finalizer ran\n"), onexit = TRUE)'
+  host --save "$work/saved.json" "$work/finalizers.R"
+  expect_status 0
+  expect_out '^last finalizer ran$'
+  expect_out 'cleanup failed'
+  expect_out 'R cannot quit inside the host'
+  [[ -s $work/saved.json ]] || fail "the project was not saved after R stopped"
   ;;
 error-texts)
   # Errors say where and why, and reach the modeller once.
