@@ -29,7 +29,6 @@ ValueExchange::ValueExchange(Identifier& identifier)
                           L"identifier " + inQuotes(identifier.name()) + L" holds no values");
     if (m_Kind == ValueKind::Element && identifier.range() != nullptr)
         m_Range = identifier.range()->asElementSet();
-    for (int i = 0; i < m_Dimension; ++i) m_Sets.push_back(&identifier.domainSet(i));
 }
 
 const int* ValueExchange::checkedTuple(const int* tuple) const {
@@ -39,7 +38,7 @@ const int* ValueExchange::checkedTuple(const int* tuple) const {
                                                       L" has " + std::to_wstring(m_Dimension) +
                                                       L" dimensions but no tuple was given");
     for (int i = 0; i < m_Dimension; ++i) {
-        const ElementSet& set = *m_Sets[static_cast<size_t>(i)];
+        const ElementSet& set = m_Identifier.domainSet(i);
         if (!set.contains(tuple[i]))
             throw EngineError(ErrorCode::ElementNotInSet,
                               L"identifier " + inQuotes(m_Identifier.name()) + L": element " +

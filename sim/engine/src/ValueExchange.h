@@ -3,7 +3,6 @@
 #define VORPA_SIM_VALUE_EXCHANGE_H
 
 #include <string>
-#include <vector>
 
 #include "Identifier.h"
 #include "vorpa3.h"
@@ -20,11 +19,12 @@ struct IterationCursor {
     }
 };
 
-// One identifier's values as the caller's records carry them. What the identifier holds,
-// how it stores it and the sets its tuples are checked against are looked up once, so that
-// a call of many values pays for them once, not per value. Both directions check that
-// every tuple element belongs to its position's set (a null tuple is the scalar's) and
-// throw EngineError otherwise. Valid while the identifier's declaration stays as it is.
+// One identifier's values as the caller's records carry them. What the identifier holds
+// and how it stores it are looked up once, so that a call of many values pays for them once,
+// not per value; an exchange is also made for every single value, so it allocates nothing.
+// Both directions check that every tuple element belongs to its position's set (a null
+// tuple is the scalar's) and throw EngineError otherwise. Valid while the identifier's
+// declaration stays as it is.
 class ValueExchange {
   public:
     // Throws EngineError for an identifier that holds no values.
@@ -48,7 +48,6 @@ class ValueExchange {
     ValueKind m_Kind;
     Storage m_Storage;
     int m_Dimension;
-    std::vector<const ElementSet*> m_Sets;  // of each tuple position
     const ElementSet* m_Range = nullptr;
 };
 
