@@ -76,6 +76,16 @@ void refuseCodedNumbers(SEXP column, const std::string& where) {
                "with as.numeric(x)");
 }
 
+// A factor's labels are its level texts; levels of another type (set by hand, as
+// structure() allows) have no text to give.
+SEXP factorLevels(SEXP column, const std::string& where) {
+    SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+    if (levels != R_NilValue && TYPEOF(levels) != STRSXP)
+        refuse("A factor" + placeOf(where) + " has levels of type " + Rf_type2char(TYPEOF(levels)) +
+               ", not texts; convert it explicitly, for example with as.character(x)");
+    return levels;
+}
+
 [[noreturn]] void refuseType(SEXP column, const std::string& where, const char* wanted) {
     refuse(std::string("Data of type ") + Rf_type2char(TYPEOF(column)) + placeOf(where) +
            " cannot be written as " + wanted);
@@ -154,7 +164,7 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
     if (Rf_isFactor(column)) {
         if (role == ColumnRole::Values) refuseCodedNumbers(column, where);
         // Labels are a factor's level texts, here as everywhere.
-        SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+        SEXP levels = factorLevels(column, where);
         Rcpp::IntegerVector integers(allocate(INTSXP, n));
         const int* codes = INTEGER(column);
         for (R_xlen_t i = 0; i < n; ++i)
@@ -196,7 +206,7 @@ Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where) {
     refuseWideMatrix(column, where);
     if (Rf_isFactor(column)) {
         const R_xlen_t n = Rf_xlength(column);
-        SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+        SEXP levels = factorLevels(column, where);
         Rcpp::CharacterVector texts(allocate(STRSXP, n));
         const int* codes = INTEGER(column);
         for (R_xlen_t i = 0; i < n; ++i)

@@ -71,6 +71,13 @@ test_that("writes that would not store what was meant are refused, and change no
          "Missing value (NA) in column 1 ('Cities') at row 2"),
     list("Spare", data.frame(Cities = factor(c("Paris", NA)), Years = 2020L, v = 1), 1,
          "Missing value (NA) in column 1 ('Cities') at row 2"),
+    # Levels set by hand to numbers: a factor's labels are its level texts, and it has none.
+    list("Stock", data.frame(Hubs = "Paris", Years = structure(1L, levels = 2025, class = "factor"),
+                             Stock = 1L), 1,
+         "A factor in column 2 ('Years') has levels of type double, not texts"),
+    list("Spare", data.frame(Cities = structure(1L, levels = 1L, class = "factor"), Years = 2020L,
+                             v = 1), 1,
+         "A factor in column 1 ('Cities') has levels of type integer, not texts"),
     list("Motto", data.frame(Cities = "Paris", Motto = NA_character_), 0,
          "Missing value (NA) in column 2 ('Motto') at row 1"),
     list("Spare", data.frame(Cities = "bad\xff\xfe", Years = 2020L, v = 1), 1,
@@ -96,10 +103,12 @@ test_that("writes that would not store what was meant are refused, and change no
          "Column 3 ('v') has 3 rows and column 1 ('Cities') has 2: the columns of a data frame must be equally long"),
     list("Spare", unequal_frame(Cities = character(), Years = 2020:2021, v = c(1, 2)), 1,
          "Column 2 ('Years') has 2 rows and column 1 ('Cities') has 0"))
+  start <- live_handles()
   for (case in cases) {
     expect_error(SetData(case[[2]], case[[1]], case[[3]]), case[[4]], fixed = TRUE,
                  label = case[[4]])
   }
+  expect_lte(live_handles(), start)
   expect_identical(GetData("Stock"), stock)
   expect_identical(GetData("Spare"), spare)
   expect_identical(GetData("Motto"), motto)
