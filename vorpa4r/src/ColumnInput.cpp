@@ -14,9 +14,14 @@ namespace R {
 
 namespace {
 
+// As R shows a number: 15 significant digits, Inf for an infinity. A number those digits
+// would show as another (0.9999999999999999 as 1) gets all it needs, or a refusal of a
+// fraction would name a whole number.
 std::string numberText(double value) {
+    if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
     char text[32];
     std::snprintf(text, sizeof text, "%.15g", value);
+    if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.17g", value);
     return text;
 }
 

@@ -65,6 +65,11 @@ test_that("writes that would not store what was meant are refused, and change no
          "Value 2020.7 in column 2 ('Years') at row 1 is not a whole number"),
     list("Stock", data.frame(Hubs = "Paris", Years = 2020L, Stock = 1e10), 1,
          "Value 10000000000 in column 3 ('Stock') at row 1 is outside the integer range"),
+    list("Stock", data.frame(Hubs = "Paris", Years = 2020L, Stock = -Inf), 1,
+         "Value -Inf in column 3 ('Stock') at row 1 is outside the integer range"),
+    # Just off a whole number: the message must not name the whole number.
+    list("Stock", data.frame(Hubs = "Paris", Years = 2020L, Stock = 0.9999999999999999), 1,
+         "Value 0.99999999999999989 in column 3 ('Stock') at row 1 is not a whole number"),
     list("Stock", data.frame(Hubs = "Paris", Years = "20x", Stock = 1L), 1,
          "Label \"20x\" in column 2 ('Years') at row 1 is not an integer"),
     list("Spare", data.frame(Cities = c("Paris", NA), Years = 2020L, v = 1), 1,
