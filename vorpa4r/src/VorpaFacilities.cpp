@@ -232,6 +232,11 @@ template <class Write>
 void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknownElements,
                Write write) {
     const int mode = Vorpa::unknownElementMode(modeForUnknownElements);
+    // The conversion to a data frame evaluates a call with the data as its argument: a
+    // name or a call given as data would run, and what it gives back would be written.
+    if (TYPEOF(data) == SYMSXP || TYPEOF(data) == LANGSXP)
+        throw Vorpa::VorpaException(std::string("Data of type ") + Rf_type2char(TYPEOF(data)) +
+                                    " cannot be written as a data frame");
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     Vorpa::VorpaSpace* space = resources.getSpace();
     if (!space) throw std::logic_error(Vorpa::NoSpaceMessage);

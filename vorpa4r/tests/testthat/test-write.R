@@ -85,6 +85,13 @@ test_that("data frames of the wrong shape or type are refused", {
                "Data of type character in column 3 ('c') cannot be written as numbers", fixed = TRUE)
   expect_error(SetData(data.frame(a = "Paris", b = 2, c = "x"), "Stock", 0),
                "Data of type character in column 3 ('c') cannot be written as integers", fixed = TRUE)
+  # A name or a call is data to write, not code to run.
+  assign("stand_in", data.frame(a = "Paris", b = "Berlin", c = 1), envir = globalenv())
+  on.exit(rm("stand_in", envir = globalenv()))
+  for (data in list(quote(stand_in), quote(stop("ran"))))
+    for (name in c("Distance", "Budget"))
+      expect_error(SetData(data, name, 0), "Data of type (symbol|language) cannot be written as a data frame",
+                   label = deparse(data))
   expect_identical(GetData("Distance"), before)
   CloseProject()
 })
