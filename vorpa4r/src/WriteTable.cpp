@@ -52,6 +52,8 @@ R_xlen_t rowsOf(SEXP column) {
     return Rcpp::List(column).size();
 }
 
+bool isListObject(SEXP column) { return OBJECT(column) && TYPEOF(column) == VECSXP; }
+
 std::string capitalised(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = text[0] - 'a' + 'A';
     return text;
@@ -61,17 +63,20 @@ std::string capitalised(std::string text) {
 int WriteTable::columnSize() {
     if (m_Column.empty()) return -1;
     if (Rf_xlength(m_Df) == 0) throw Rcpp::index_out_of_bounds("index out of bounds");
-    const R_xlen_t rows = rowsOf(VECTOR_ELT(m_Df, 0));
     // A list dressed up as a data frame can have columns longer than its first: their extra
-    // rows would be dropped without a word. Objects built on lists (a POSIXlt) are left to
-    // their conversion, which refuses them or knows their rows.
+    // rows would be dropped without a word. Objects built on lists (a POSIXlt, a data frame)
+    // are left to their conversion, which refuses them or knows their rows; their length
+    // is no count of rows, so the columns are measured by the first column of another kind.
     const IColumn* first = nullptr;
     for (const auto& column : m_Column)
-        if (column->position() == 0) first = column.get();
-    if (first == nullptr) return static_cast<int>(rows);
+        if (!isListObject(VECTOR_ELT(m_Df, column->position())) &&
+            (first == nullptr || column->position() < first->position()))
+            first = column.get();
+    if (first == nullptr) return static_cast<int>(rowsOf(VECTOR_ELT(m_Df, 0)));
+    const R_xlen_t rows = rowsOf(VECTOR_ELT(m_Df, first->position()));
     for (const auto& column : m_Column) {
         SEXP values = VECTOR_ELT(m_Df, column->position());
-        if (OBJECT(values) && TYPEOF(values) == VECSXP) continue;
+        if (isListObject(values)) continue;
         if (const R_xlen_t length = rowsOf(values); length != rows)
             throw Vorpa::VorpaException(capitalised(column->describe(m_Df)) + " has " +
                                         std::to_string(length) + " rows and " +

@@ -103,6 +103,13 @@ test_that("writes that would not store what was meant are refused, and change no
          "A matrix of 2 columns in column 3 ('Cities') cannot be written as one column"),
     list("Spare", with_column(data.frame(Cities = "Rome", Years = 2020L), "v", array(1:4, c(1, 2, 2))), 1,
          "An array of 4 values a row in column 3 ('v') cannot be written as one column"),
+    # Objects built on lists in the first place: their length counts no rows.
+    list("Spare", with_column(data.frame(Cities = c("a", "b"), Years = 2020L, v = 1), "Cities",
+                              as.POSIXlt(c("2024-01-01", "2024-02-01"), tz = "UTC")), 1,
+         "Data of type list in column 1 ('Cities') cannot be written as text"),
+    list("Spare", with_column(data.frame(Cities = c("a", "b"), Years = 2020L, v = 1), "Cities",
+                              data.frame(name = c("Rome", "Oslo"))), 1,
+         "Data of type list in column 1 ('Cities') cannot be written as text"),
     # Lists dressed up as data frames: no row of the longer column may be dropped.
     list("Spare", unequal_frame(Cities = c("Paris", "Rome"), Years = 2020:2021, v = c(1, 2, 3)), 1,
          "Column 3 ('v') has 3 rows and column 1 ('Cities') has 2: the columns of a data frame must be equally long"),
