@@ -91,7 +91,7 @@ const Shape kShapes[] = {
     {"four positions near the integer sets' offset", 70000, 4, 1073741822 - 20, 60, true},
     {"five positions, no road of its own", 70000, 5, 1, 30, true},
     {"six positions, double values", 70000, 6, 1, 12, false},
-    {"int values with a key over 32 bits", 70000, 3, 1, 3000000, true},
+    {"int values with a key of 33 to 64 bits", 70000, 3, 1, 4000, true},
     {"tuples too wide to pack into 64 bits", 70000, 3, 1, 2000000000, false},
     {"element numbers over the whole positive range", 70000, 2, 1, 2147483647, true},
 };
