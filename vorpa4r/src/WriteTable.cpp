@@ -1,5 +1,6 @@
 #include "WriteTable.h"
 
+#include <climits>
 #include <stdexcept>
 
 #include "ColumnNames.h"
@@ -83,6 +84,12 @@ int WriteTable::columnSize() {
                                         first->describe(m_Df) + " has " + std::to_string(rows) +
                                         ": the columns of a data frame must be equally long");
     }
+    // Rows are counted in ints on the way to the engine: a longer frame would lose its rows
+    // beyond, or all of them, and the write would still succeed.
+    if (rows > INT_MAX)
+        throw Vorpa::VorpaException(capitalised(first->describe(m_Df)) + " has " +
+                                    std::to_string(rows) + " rows, more than the " +
+                                    std::to_string(INT_MAX) + " that one write can take");
     return static_cast<int>(rows);
 }
 

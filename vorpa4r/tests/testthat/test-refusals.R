@@ -114,7 +114,13 @@ test_that("writes that would not store what was meant are refused, and change no
     list("Spare", unequal_frame(Cities = c("Paris", "Rome"), Years = 2020:2021, v = c(1, 2, 3)), 1,
          "Column 3 ('v') has 3 rows and column 1 ('Cities') has 2: the columns of a data frame must be equally long"),
     list("Spare", unequal_frame(Cities = character(), Years = 2020:2021, v = c(1, 2)), 1,
-         "Column 2 ('Years') has 2 rows and column 1 ('Cities') has 0"))
+         "Column 2 ('Years') has 2 rows and column 1 ('Cities') has 0"),
+    # More rows than an int counts, which would have written none (compact sequences and the
+    # texts of one, so that the frame costs no memory; R's row names cannot count them).
+    list("Spare", structure(list(Cities = as.character(1:(2^31 + 5)), Years = 1:(2^31 + 5),
+                                 v = 1:(2^31 + 5)),
+                            class = "data.frame", row.names = c(NA_integer_, -1L)), 1,
+         "Column 1 ('Cities') has 2147483653 rows, more than the 2147483647 that one write can take"))
   start <- live_handles()
   for (case in cases) {
     expect_error(SetData(case[[2]], case[[1]], case[[3]]), case[[4]], fixed = TRUE,
