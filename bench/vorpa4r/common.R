@@ -55,11 +55,16 @@ best_time <- function(expr, times = 3) {
 # shared machine disturb less than elapsed time, and the system time of that run.
 best_times <- function(expr, times = 3) best_runs(substitute(expr), parent.frame(), times)
 
+# Elapsed and CPU time come from bench's clocks, which count nanoseconds: R's own count
+# milliseconds, a third of a call that takes 3 ms. System time, which matters only for
+# calls long enough to fault in much memory, is R's.
 best_runs <- function(expr, env, times) {
   runs <- vapply(seq_len(times), function(i) {
     gc(FALSE)
-    t <- system.time(eval(expr, env))
-    c(elapsed = t[["elapsed"]], cpu = t[["user.self"]] + t[["sys.self"]], system = t[["sys.self"]])
+    before <- proc.time()[["sys.self"]]
+    t <- bench::bench_time(eval(expr, env))
+    c(elapsed = unclass(t)[["real"]], cpu = unclass(t)[["process"]],
+      system = proc.time()[["sys.self"]] - before)
   }, numeric(3))
   c(elapsed = min(runs["elapsed", ]), cpu = min(runs["cpu", ]),
     system = runs[["system", which.min(runs["cpu", ])]])
