@@ -324,10 +324,12 @@ void REngine::terminate() {
 }
 
 // Run at the process's exit, an exit finalizer would be out of the host's reach: one that
-// loops would hang the host as it ends, and one that quits would set the host's exit status.
-// Run here, as a script is run, the host's interrupt stops it and a quit is refused. R runs
-// each finalizer in a top-level context of its own, reporting its error and going on to the
-// next, and before it closes sinks and devices, which a finalizer may still write to.
+// quits would set the host's exit status, and what it prints would miss the message window.
+// Run here, as a script is run, a quit is refused and its output is the model's. R runs each
+// finalizer in a top-level context of its own, reporting its error and going on to the next,
+// and before it closes sinks and devices, which a finalizer may still write to. R holds back
+// interrupts while a finalizer runs, here as under Rscript: one that never ends is ended only
+// with the host (its second Ctrl-C).
 void REngine::runExitFinalizers() {
     const RApi& r = *m_Api;
     if (r.R_RunExitFinalizers == nullptr) return;
