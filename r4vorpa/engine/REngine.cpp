@@ -172,6 +172,23 @@ bool evaluate(const RApi& r, const ScriptCalls* calls, SEXP expression, ConsoleB
     return false;
 }
 
+// What every call into R holds for its length: R's side of the process state (directory,
+// locale, mask), R's stack check pointed at this thread, the host's interrupt and message
+// window, and the guard against R's C stack running out.
+struct CallIntoR : Common::NonCopyable {
+    CallIntoR(const RApi& r, HostLink* host)
+        : stack(r), interrupts(r, host), console(r, host), overflow(r) {}
+    HostStateScope hostState;
+    ThreadStackScope stack;
+    InterruptBridge interrupts;
+    ConsoleBridge console;
+    StackOverflowGuard overflow;
+};
+
+// Whether the R in this process was started by this library: only then are R's exit
+// finalizers the plug-in's to run when the model stops R.
+bool g_StartedR = false;
+
 // Registers a handler for the end of the process, not tied to this library (whose own exit
 // handlers would run when it is unloaded, while R lives on).
 extern "C" int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
@@ -252,6 +269,7 @@ void REngine::initialize(const wchar_t* rHome) {
         HostStateScope hostState;
         startR(*api);
         finishRAtExit(*api);
+        g_StartedR = true;
     }
     guardAgainstQuit(*api);
     m_Api = std::move(api);
@@ -269,12 +287,8 @@ void REngine::executeScript(const wchar_t* script) {
     if (script == nullptr) throw std::runtime_error("R_executeScript: no script given");
     const ScriptText text = scriptText(script);  // in the host's locale
     const RApi& r = *m_Api;
-    HostStateScope hostState;
+    CallIntoR call(r, m_Host);
     checkRCanHold(r, text);
-    ThreadStackScope stack(r);
-    InterruptBridge interrupts(r, m_Host);
-    ConsoleBridge console(r, m_Host);
-    StackOverflowGuard overflow(r);
     ProtectionScope protection(r);
     const ScriptCalls* calls = scriptCalls(r);
 
@@ -293,17 +307,17 @@ void REngine::executeScript(const wchar_t* script) {
     };
     if (!inTopLevel(r, parse)) {
         restoreErrorPrinting(r, calls);
-        throw std::runtime_error(lastRError(r, interrupts));
+        throw std::runtime_error(lastRError(r, call.interrupts));
     }
     protection.protect(expressions);
     if (static_cast<unsigned int>(status) != parseOk)
         throw std::runtime_error(parseFailure(r, static_cast<unsigned int>(status)));
 
     for (int i = 0; i < r.Rf_length(expressions); ++i) {
-        const bool succeeded = evaluate(r, calls, r.VECTOR_ELT(expressions, i), console);
-        overflow.rearm();
+        const bool succeeded = evaluate(r, calls, r.VECTOR_ELT(expressions, i), call.console);
+        call.overflow.rearm();
         if (succeeded) continue;
-        std::string failure = lastRError(r, interrupts);
+        std::string failure = lastRError(r, call.interrupts);
         if (const int line = expressionLine(r, text, i); line > 0)
             failure += (failure.back() == '\n' ? "" : "\n") + std::string("at line ") +
                        std::to_string(line) + " of the script";
@@ -332,14 +346,10 @@ void REngine::terminate() {
 // with the host (its second Ctrl-C).
 void REngine::runExitFinalizers() {
     const RApi& r = *m_Api;
-    if (r.R_RunExitFinalizers == nullptr) return;
-    HostStateScope hostState;
-    ThreadStackScope stack(r);
-    InterruptBridge interrupts(r, m_Host);
-    ConsoleBridge console(r, m_Host);
-    StackOverflowGuard overflow(r);
+    if (!g_StartedR || r.R_RunExitFinalizers == nullptr) return;
+    CallIntoR call(r, m_Host);
     auto finalize = [&] { r.R_RunExitFinalizers(); };
-    if (!inTopLevel(r, finalize)) throw std::runtime_error(lastRError(r, interrupts));
+    if (!inTopLevel(r, finalize)) throw std::runtime_error(lastRError(r, call.interrupts));
 }
 
 }  // namespace r4vorpa
