@@ -5,6 +5,8 @@
 #include <R_ext/Rdynload.h>
 #include <Rinternals.h>
 
+#include "DeferredStrings.h"
+
 #define VORPA4R_VISIBLE __attribute__((visibility("default")))
 
 // X(function, argument count, (parameters), (arguments))
@@ -49,5 +51,6 @@ static const R_CallMethodDef CallEntries[] = {
 VORPA4R_VISIBLE void R_init_vorpa4r(DllInfo* dll) {
     R_registerRoutines(dll, nullptr, CallEntries, nullptr, nullptr);
     R_useDynamicSymbols(dll, TRUE);
+    R::DeferredStrings::registerClass(dll);
 }
 }

@@ -1,10 +1,10 @@
 #include "LargeRVector.h"
 
 #include <R_ext/Rallocators.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 
+#include "KeepLoaded.h"
 #include "LargeBuffer.h"
 
 namespace R {
@@ -18,23 +18,6 @@ void* allocateAdvised(R_allocator_t*, size_t bytes) {
 }
 
 void releaseAdvised(R_allocator_t*, void* block) { std::free(block); }
-
-// R releases a vector made with an allocator of ours through releaseAdvised, at whichever
-// garbage collection finds it unused: this library must stay loaded from the first such
-// vector on, even if the package is unloaded. False if that cannot be made sure of.
-bool keepLibraryLoaded() {
-    static const bool kept = [] {
-        Dl_info info;
-        if (dladdr(reinterpret_cast<void*>(&releaseAdvised), &info) == 0 || !info.dli_fname)
-            return false;
-        void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        if (!self) return false;
-        // The library is marked never to be unloaded; the handle itself is not needed.
-        dlclose(self);
-        return true;
-    }();
-    return kept;
-}
 
 size_t elementBytes(SEXPTYPE type) {
     switch (type) {

@@ -153,7 +153,22 @@ void NumberColumn<INTSXP>::getValues(Rcpp::DataFrame& dfObj, int first, int coun
 
 // ---- character ---------------------------------------------------------------------------
 
+void Column<Rcpp::CharacterVector>::startReading(const Vorpa::Value& first) {
+    if (first.TextSource && first.TextId >= 0) {
+        m_Reading = Reading::Labels;
+        m_Values.reserve(m_ReservedRows);
+    } else {
+        m_Reading = Reading::Deferred;
+        m_Deferred.reserve(m_ReservedRows);
+    }
+}
+
 void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
+    if (m_Reading == Reading::NotYet) startReading(val);
+    if (m_Reading == Reading::Deferred) {
+        m_Deferred.add(val.String, std::wcslen(val.String));
+        return;
+    }
     m_Values.makeRoom();
     if (val.TextSource && val.TextId >= 0) {
         if (val.TextSource != m_TextSource) {
@@ -178,13 +193,19 @@ void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
 void Column<Rcpp::CharacterVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
     m_StringByTextId.clear();
     m_StringByFarTextId.clear();
-    dfObj.push_back(m_Values.finish());
+    if (m_Reading == Reading::Deferred)
+        dfObj.push_back(Rcpp::CharacterVector(m_Deferred.finish()));
+    else
+        dfObj.push_back(m_Values.finish());
     names.push_back(utf8Name(m_Name));
 }
 
 SEXP Column<Rcpp::CharacterVector>::createSExpr() {
     Rcpp::CharacterVector result(1);
-    if (m_Values.size() > 0) SET_STRING_ELT(result, 0, m_Values.at(0));
+    if (m_Reading == Reading::Deferred && m_Deferred.size() > 0)
+        SET_STRING_ELT(result, 0, m_Deferred.stringAt(0));
+    else if (m_Values.size() > 0)
+        SET_STRING_ELT(result, 0, m_Values.at(0));
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ColumnInput.h"
+#include "DeferredStrings.h"
 #include "GrowingVector.h"
 #include "PointerIdTable.h"
 #include "TextArena.h"
@@ -147,13 +148,19 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
     void getValues(Rcpp::DataFrame& dfObj, int first, int count, Vorpa::Value* dest) override;
-    void reserve(R_xlen_t rows) override { m_Values.reserve(rows); }
+    void reserve(R_xlen_t rows) override { m_ReservedRows = rows; }
 
   private:
     // Reading: texts that the identifier side identifies by id (a set's labels) become R
     // strings once per label. A cached string is kept from R's garbage collector by the
     // vector, which holds it from the row that first used it on.
     GrowingVector<STRSXP> m_Values;
+    // Reading: a column whose first text has no id (an identifier's string values) holds
+    // mostly distinct texts, which it defers all, ids or none.
+    enum class Reading { NotYet, Labels, Deferred } m_Reading = Reading::NotYet;
+    R_xlen_t m_ReservedRows = 0;
+    DeferredStrings m_Deferred;
+    void startReading(const Vorpa::Value& first);
     const void* m_TextSource = nullptr;
     std::vector<SEXP> m_StringByTextId;
     std::unordered_map<size_t, SEXP> m_StringByFarTextId;

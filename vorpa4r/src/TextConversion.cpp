@@ -123,7 +123,11 @@ std::wstring decode(const char* text, size_t length, bool lenient) {
 
 void wideToUtf8Into(const wchar_t* text, size_t length, std::string& result) {
     result.clear();
-    result.reserve(length);
+    appendWideAsUtf8(text, length, result);
+}
+
+void appendWideAsUtf8(const wchar_t* text, size_t length, std::string& result) {
+    result.reserve(result.size() + length);
     for (size_t i = 0; i < length; ++i) {
         const unsigned long c = static_cast<unsigned long>(text[i]);
         if (c < 0x80) {

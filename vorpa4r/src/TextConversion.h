@@ -17,6 +17,8 @@ std::string wideToUtf8(const wchar_t* text, size_t length);
 std::wstring utf8ToWide(const char* text, size_t length);
 // The same into a caller's string, whose storage is reused from call to call.
 void wideToUtf8Into(const wchar_t* text, size_t length, std::string& result);
+// The same appended to `result`.
+void appendWideAsUtf8(const wchar_t* text, size_t length, std::string& result);
 void utf8ToWideInto(const char* text, size_t length, std::wstring& result);
 // The same into `out`, room for `length` characters (UTF-8 never decodes to more characters
 // than it has bytes); the number written, or -1 without throwing for invalid UTF-8.

@@ -1,0 +1,199 @@
+#include "DeferredStrings.h"
+
+#include <R_ext/Altrep.h>
+
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "KeepLoaded.h"
+#include "LargeRVector.h"
+#include "TextConversion.h"
+
+namespace R {
+
+// The texts of a vector in one UTF-8 block, and which of them R has as strings already.
+class DeferredTexts {
+  public:
+    void reserve(R_xlen_t rows) {
+        const size_t n = static_cast<size_t>(rows);
+        m_Ends.reserve(n);
+        m_Bytes.reserve(n * 12);
+    }
+    void add(const wchar_t* text, size_t length) {
+        const size_t start = m_Bytes.size();
+        Vorpa::appendWideAsUtf8(text, length, m_Bytes);
+        if (m_Bytes.size() - start > static_cast<size_t>(INT_MAX)) {
+            m_Bytes.resize(start);
+            throw std::runtime_error("a text is longer than an R string can be");
+        }
+        m_Ends.push_back(m_Bytes.size());
+    }
+    R_xlen_t size() const { return static_cast<R_xlen_t>(m_Ends.size()); }
+
+    // R calls, which may end in a jump on a memory error: nothing here owns anything then.
+    SEXP make(R_xlen_t i) const {
+        const size_t k = static_cast<size_t>(i);
+        const size_t start = k == 0 ? 0 : m_Ends[k - 1];
+        return Rf_mkCharLenCE(m_Bytes.data() + start, static_cast<int>(m_Ends[k] - start), CE_UTF8);
+    }
+    bool isMade(R_xlen_t i) const {
+        const size_t k = static_cast<size_t>(i);
+        return !m_Made.empty() && ((m_Made[k >> 6] >> (k & 63)) & 1) != 0;
+    }
+    // True once every string is made.
+    bool markMade(R_xlen_t i) {
+        const size_t k = static_cast<size_t>(i);
+        if (m_Made.empty()) m_Made.assign((m_Ends.size() + 63) / 64, 0);
+        const uint64_t bit = uint64_t{1} << (k & 63);
+        if ((m_Made[k >> 6] & bit) == 0) {
+            m_Made[k >> 6] |= bit;
+            ++m_MadeCount;
+        }
+        return m_MadeCount == m_Ends.size();
+    }
+    size_t madeCount() const { return m_MadeCount; }
+
+  private:
+    std::string m_Bytes;
+    std::vector<size_t> m_Ends;  // of each text in m_Bytes
+    std::vector<uint64_t> m_Made;
+    size_t m_MadeCount = 0;
+};
+
+namespace {
+
+// Below this, a vector is made at once.
+constexpr R_xlen_t kDeferFrom = 4096;
+
+R_altrep_class_t s_Class;
+
+// data1: an external pointer to the DeferredTexts, cleared once every string is made.
+// data2: the vector of the strings made so far, from the first one on.
+DeferredTexts* textsOf(SEXP x) {
+    return static_cast<DeferredTexts*>(R_ExternalPtrAddr(R_altrep_data1(x)));
+}
+
+void freeTexts(SEXP holder) {
+    delete static_cast<DeferredTexts*>(R_ExternalPtrAddr(holder));
+    R_ClearExternalPtr(holder);
+}
+
+SEXP madeStrings(SEXP x, const DeferredTexts& texts) {
+    SEXP made = R_altrep_data2(x);
+    if (made == R_NilValue) {
+        made = allocateVector(STRSXP, texts.size());
+        R_set_altrep_data2(x, made);
+    }
+    return made;
+}
+
+// Records string i as made, and frees the texts when it was the last.
+void madeOne(SEXP x, DeferredTexts& texts, R_xlen_t i) {
+    if (texts.markMade(i)) freeTexts(R_altrep_data1(x));
+}
+
+R_xlen_t lengthOf(SEXP x) {
+    const DeferredTexts* texts = textsOf(x);
+    return texts ? texts->size() : XLENGTH(R_altrep_data2(x));
+}
+
+SEXP element(SEXP x, R_xlen_t i) {
+    DeferredTexts* texts = textsOf(x);
+    if (!texts || texts->isMade(i)) return STRING_ELT(R_altrep_data2(x), i);
+    PROTECT(x);
+    SEXP made = madeStrings(x, *texts);
+    SEXP string = texts->make(i);
+    SET_STRING_ELT(made, i, string);
+    madeOne(x, *texts, i);
+    UNPROTECT(1);
+    return string;
+}
+
+void setElement(SEXP x, R_xlen_t i, SEXP string) {
+    PROTECT(x);
+    PROTECT(string);
+    if (DeferredTexts* texts = textsOf(x)) {
+        SET_STRING_ELT(madeStrings(x, *texts), i, string);
+        madeOne(x, *texts, i);
+    } else {
+        SET_STRING_ELT(R_altrep_data2(x), i, string);
+    }
+    UNPROTECT(2);
+}
+
+void* dataPointer(SEXP x, Rboolean) {
+    PROTECT(x);
+    if (DeferredTexts* texts = textsOf(x)) {
+        SEXP made = madeStrings(x, *texts);
+        const R_xlen_t n = texts->size();
+        // The last string made frees the texts.
+        for (R_xlen_t i = 0; i < n; ++i) {
+            if (texts->isMade(i)) continue;
+            SET_STRING_ELT(made, i, texts->make(i));
+            if (texts->markMade(i)) break;
+        }
+        freeTexts(R_altrep_data1(x));
+    }
+    UNPROTECT(1);
+    return const_cast<SEXP*>(STRING_PTR_RO(R_altrep_data2(x)));
+}
+
+const void* dataPointerOrNull(SEXP x) {
+    return textsOf(x) ? nullptr : STRING_PTR_RO(R_altrep_data2(x));
+}
+
+Rboolean inspect(SEXP x, int, int, int, void (*)(SEXP, int, int, int)) {
+    const DeferredTexts* texts = textsOf(x);
+    const R_xlen_t n = lengthOf(x);
+    Rprintf(" vorpa4r deferred strings: %.0f of %.0f made\n",
+            static_cast<double>(texts ? static_cast<R_xlen_t>(texts->madeCount()) : n),
+            static_cast<double>(n));
+    return TRUE;
+}
+
+}  // namespace
+
+DeferredStrings::DeferredStrings() : m_Texts(new DeferredTexts) {}
+DeferredStrings::~DeferredStrings() = default;
+
+void DeferredStrings::reserve(R_xlen_t rows) { m_Texts->reserve(rows); }
+void DeferredStrings::add(const wchar_t* text, size_t length) { m_Texts->add(text, length); }
+R_xlen_t DeferredStrings::size() const { return m_Texts->size(); }
+SEXP DeferredStrings::stringAt(R_xlen_t i) const { return m_Texts->make(i); }
+
+SEXP DeferredStrings::finish() {
+    std::unique_ptr<DeferredTexts> texts(new DeferredTexts);
+    texts.swap(m_Texts);
+    const R_xlen_t n = texts->size();
+    // The vector's methods are this library's code: it must stay loaded while one lives.
+    if (n < kDeferFrom || !keepLibraryLoaded()) {
+        SEXP vector = PROTECT(Rf_allocVector(STRSXP, n));
+        for (R_xlen_t i = 0; i < n; ++i) SET_STRING_ELT(vector, i, texts->make(i));
+        UNPROTECT(1);
+        return vector;
+    }
+    SEXP holder = PROTECT(R_MakeExternalPtr(texts.get(), R_NilValue, R_NilValue));
+    R_RegisterCFinalizerEx(holder, freeTexts, FALSE);
+    texts.release();
+    SEXP vector = R_new_altrep(s_Class, holder, R_NilValue);
+    UNPROTECT(1);
+    return vector;
+}
+
+void DeferredStrings::registerClass(DllInfo*) {
+    // Registered under no library: R resets the methods of a library's classes when the
+    // library is unloaded, which would turn every vector read before into an error. This
+    // library stays loaded from the first such vector on, and its methods with it.
+    s_Class = R_make_altstring_class("deferred_strings", "vorpa4r", nullptr);
+    R_set_altrep_Length_method(s_Class, lengthOf);
+    R_set_altrep_Inspect_method(s_Class, inspect);
+    R_set_altvec_Dataptr_method(s_Class, dataPointer);
+    R_set_altvec_Dataptr_or_null_method(s_Class, dataPointerOrNull);
+    R_set_altstring_Elt_method(s_Class, element);
+    R_set_altstring_Set_elt_method(s_Class, setElement);
+}
+
+}  // namespace R

@@ -1,0 +1,83 @@
+# A read of many string values hands R a vector whose strings are made when first used. Every
+# way R touches a vector must see the values written, and the vector must outlive the
+# package's library and the engine.
+
+strings_model <- function(n = 6000) {
+  labels <- sprintf("k%05d", seq_len(n))
+  open_model(write_project(c(
+    sprintf('{ "name": "K", "kind": "set", "elements": [%s] }',
+            paste(sprintf('"%s"', labels), collapse = ", ")),
+    '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["K"] }')))
+  set.seed(3)
+  # Non-ASCII, empty (not stored: the engine's default) and long texts among plain ones.
+  notes <- paste0(sample(c("a", "\u00e9t\u00e9", "\u6771\u4eac", "\U0001F600"), n, TRUE),
+                  seq_len(n))
+  notes[c(10, 20)] <- c(strrep("x", 5000), "\u00c5rhus")
+  SetData(data.frame(K = labels, Note = notes), "Note", 0)
+  data.frame(K = labels, Note = notes)
+}
+
+test_that("strings read in bulk are the values written, however R touches them", {
+  written <- strings_model()
+  cases <- list(
+    element = function(x) x[c(1, 10, 20, 6000)],
+    whole = function(x) x,
+    compare = function(x) x == written$Note,
+    sort = function(x) sort(x, method = "radix"),
+    match = function(x) match(rev(written$Note), x),
+    encoding = function(x) Encoding(x[c(1, 20)]),
+    paste = function(x) paste0(x, "!"),
+    serialize = function(x) unserialize(serialize(x, NULL)),
+    assign = function(x) { x[2] <- NA; x[3] <- "new"; x },
+    shared = function(x) { y <- x; y[5] <- "changed"; c(x[5], y[5]) })
+  for (name in names(cases)) {
+    read <- GetData("Note")
+    expect_identical(read$K, written$K)
+    expect_identical(cases[[name]](read$Note), cases[[name]](written$Note), label = name)
+  }
+  CloseProject()
+})
+
+test_that("a vector of strings read is saved without the package", {
+  written <- strings_model()
+  # A saved vector that named the package's class would need the package to be read back.
+  expect_length(grepRaw("vorpa4r", serialize(GetData("Note")$Note, NULL)), 0)
+  x <- GetData("Note")$Note
+  invisible(x[1:10])
+  expect_length(grepRaw("vorpa4r", serialize(x, NULL)), 0)
+  CloseProject()
+})
+
+test_that("strings read survive the garbage collector, the engine and the package's library", {
+  skip_without_engine()
+  written <- strings_model()
+  path <- tempfile(fileext = ".rds")
+  saveRDS(written$Note, path)
+  CloseProject()
+  # Unloading is run in a fresh process, where it cannot disturb the tests that follow.
+  project <- write_project(c(
+    sprintf('{ "name": "K", "kind": "set", "elements": [%s] }',
+            paste(sprintf('"%s"', written$K), collapse = ", ")),
+    '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["K"] }'))
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))', project),
+    sprintf('written <- readRDS("%s")', path),
+    'SetData(data.frame(K = sprintf("k%05d", seq_along(written)), Note = written), "Note", 0)',
+    'a <- GetData("Note")$Note; b <- GetData("Note")$Note; invisible(a[1:100])',
+    'gctorture(TRUE); first <- a[c(1, 300, 6000)]; gctorture(FALSE)',
+    'CloseProject()',
+    'unloadNamespace("vorpa4r")',
+    'library.dynam.unload("vorpa4r", system.file(package = "vorpa4r"))',
+    'invisible(gc())',
+    'stopifnot(identical(first, written[c(1, 300, 6000)]), identical(a, written))',
+    # Loaded again, the package reads anew while the vector read before still works.
+    'library(vorpa4r)',
+    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))', project),
+    'SetData(data.frame(K = sprintf("k%05d", seq_along(written)), Note = written), "Note", 0)',
+    'c <- GetData("Note")$Note',
+    'stopifnot(identical(b, written), identical(c, written))',
+    'cat("same\\n")'))
+  expect_equal(run$status, 0L, info = paste(run$output, collapse = "\n"))
+  expect_true("same" %in% run$output)
+})
