@@ -34,6 +34,11 @@ class DeferredStrings {
     // become an ordinary vector at once: deferring them would save nothing.
     SEXP finish();
 
+    // The texts behind `vector` when it is such a vector with strings still to make, else
+    // null. Valid while the vector lives and R makes no string of it: a write of the vector
+    // reads them there, instead of having R make every string first.
+    static const DeferredTexts* textsBehind(SEXP vector);
+
     // Registers the vector's class with R; once, when the package's library is loaded.
     static void registerClass(DllInfo* dll);
 

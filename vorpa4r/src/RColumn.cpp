@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DeferredTexts.h"
 #include "RText.h"
 #include "TextConversion.h"
 #include "VorpaException.h"
@@ -275,9 +276,30 @@ inline void Column<Rcpp::CharacterVector>::distinctCell(Rcpp::DataFrame& dfObj, 
     dest.TextSource = nullptr;
 }
 
+inline void Column<Rcpp::CharacterVector>::deferredCell(Rcpp::DataFrame& dfObj, int pos,
+                                                        Vorpa::Value& dest) {
+    dest.TextId = -1;
+    dest.TextSource = nullptr;
+    // A string made already may have been replaced since; it is read like any other.
+    if (m_DeferredTexts->isMade(pos)) {
+        dest.String = keptText(dfObj, STRING_ELT(m_Converted, pos), pos);
+        return;
+    }
+    const std::string_view text = m_DeferredTexts->utf8At(pos);
+    const long decoded = Vorpa::utf8ToWideAt(text.data(), text.size(), m_Texts.room(text.size()));
+    if (decoded < 0) throw std::logic_error("a text read is not UTF-8");
+    dest.String = m_Texts.keep(static_cast<size_t>(decoded));
+}
+
+void Column<Rcpp::CharacterVector>::locateStrings() {
+    m_DeferredTexts = m_Strings ? nullptr : DeferredStrings::textsBehind(m_Converted);
+    if (!m_DeferredTexts && !m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
+}
+
 void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
     prepare(dfObj, pos);
-    if (!m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
+    locateStrings();
+    if (m_DeferredTexts) return deferredCell(dfObj, pos, dest);
     prefetchAhead(pos);
     if (m_NearlyAllDistinct)
         distinctCell(dfObj, pos, dest);
@@ -288,9 +310,13 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
 void Column<Rcpp::CharacterVector>::getValues(Rcpp::DataFrame& dfObj, int first, int count,
                                               Vorpa::Value* dest) {
     prepareRows(dfObj, first, count);
-    if (!m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
+    locateStrings();
     const int end = first + count;
     int pos = first;
+    if (m_DeferredTexts) {
+        for (; pos < end; ++pos) deferredCell(dfObj, pos, dest[pos - first]);
+        return;
+    }
     // A table of a few thousand texts stays in the cache; a larger one is asked ahead, as
     // getValue does.
     constexpr size_t CachedTexts = 4096;

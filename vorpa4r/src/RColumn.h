@@ -170,6 +170,9 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     Vorpa::TextArena m_Texts;
     std::vector<const wchar_t*> m_TextChars;  // by text id
     const SEXP* m_Strings = nullptr;          // of m_Converted, once converted
+    // Or, for a column of strings read and not yet made (DeferredStrings.h), their texts,
+    // asked anew for every batch of rows: R code between batches may make the strings.
+    const DeferredTexts* m_DeferredTexts = nullptr;
     std::wstring m_Scratch;
     PointerIdTable m_TextIdByString;
     static constexpr size_t DistinctSample = 4096;
@@ -184,6 +187,9 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     // column's distinct texts; or, in a column of distinct texts, decoded as it comes.
     inline void repeatedCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
     inline void distinctCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
+    inline void deferredCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
+    // Finds where the rows' strings are, before a batch of rows.
+    void locateStrings();
     // The id of a text that the column has not seen before.
     int addDistinct(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos);
 };

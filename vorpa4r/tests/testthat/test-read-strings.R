@@ -2,9 +2,9 @@
 # way R touches a vector must see the values written, and the vector must outlive the
 # package's library and the engine.
 
-strings_model <- function(n = 6000) {
+strings_model <- function(n = 6000, engine = engine_path()) {
   labels <- sprintf("k%05d", seq_len(n))
-  open_model(write_project(c(
+  open_model(engine = engine, project = write_project(c(
     sprintf('{ "name": "K", "kind": "set", "elements": [%s] }',
             paste(sprintf('"%s"', labels), collapse = ", ")),
     '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["K"] }')))
@@ -37,6 +37,33 @@ test_that("strings read in bulk are the values written, however R touches them",
   }
   CloseProject()
 })
+
+for (road in names(engine_roads())) {
+  test_that(paste("strings read are written back as they stand, changed or not, on the", road, "road"), {
+    written <- strings_model(engine = engine_roads()[[road]])
+    read <- GetData("Note")
+    SetData(read, "Note", 0)
+    expect_identical(GetData("Note"), written)
+    # Some strings made, some replaced in place, the rest still waiting.
+    read <- GetData("Note")
+    invisible(read$Note[1:100])
+    read$Note[c(7, 5000)] <- c("seven", "\u00fcber")
+    SetData(read, "Note", 0)
+    expect_identical(GetData("Note")$Note[c(6, 7, 8, 5000)],
+                     c(written$Note[6], "seven", written$Note[8], "\u00fcber"))
+    # A missing string is refused with its row, and the old values stay.
+    before <- GetData("Note")
+    read$Note[4321] <- NA
+    expect_error(SetData(read, "Note", 0), "row 4321", fixed = TRUE)
+    expect_identical(GetData("Note"), before)
+    # Texts read as values serve as labels of a set.
+    SetData(data.frame(K = written$K, Note = rev(written$K)), "Note", 0)
+    labels <- GetData("Note")$Note
+    SetData(data.frame(K = labels, Note = written$K), "Note", 0)
+    expect_identical(GetData("Note"), data.frame(K = written$K, Note = rev(written$K)))
+    CloseProject()
+  })
+}
 
 test_that("a vector of strings read is saved without the package", {
   written <- strings_model()
