@@ -93,18 +93,35 @@ class KeptBlocks {
             unmap(taken.begin + length, taken.length - length);
         return taken.begin;
     }
-    // Keeps or unmaps a block given back for `length` bytes.
-    void giveBack(uintptr_t begin, uintptr_t length) noexcept {
+    // Keeps or unmaps a block given back for `length` bytes; outside a write, only if
+    // `keepIdle`.
+    void giveBack(uintptr_t begin, uintptr_t length, bool keepIdle) noexcept {
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (Block& lent : m_Lent)
             if (lent.begin == begin) {
                 length = lent.length;
                 lent = Block();
             }
-        if (m_Scopes == 0 || !placeEvictingIdle({begin, length})) unmap(begin, length);
+        if (m_Scopes > 0) {
+            if (!placeEvictingIdle({begin, length})) unmap(begin, length);
+            return;
+        }
+        if (!keepIdle || idleBytes() + length > IdleBytesKept || !freeLazily(begin, length) ||
+            !place(m_Kept, {begin, length, true}))
+            unmap(begin, length);
     }
 
   private:
+    // Idle blocks kept outside writes: the memory of a few results of 10^7 rows.
+    static constexpr uintptr_t IdleBytesKept = uintptr_t{1} << 30;
+
+    uintptr_t idleBytes() const {
+        uintptr_t bytes = 0;
+        for (const Block& kept : m_Kept)
+            if (kept.idle) bytes += kept.length;
+        return bytes;
+    }
+
     struct Block {
         uintptr_t begin = 0;
         uintptr_t length = 0;
@@ -156,8 +173,11 @@ void* allocateLargeBlock(size_t bytes) {
 }
 
 void releaseLargeBlock(void* block, size_t bytes) noexcept {
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
-    keptBlocks().giveBack(begin, roundUp(bytes));
+    keptBlocks().giveBack(reinterpret_cast<uintptr_t>(block), roundUp(bytes), false);
+}
+
+void keepLargeBlock(void* block, size_t bytes) noexcept {
+    keptBlocks().giveBack(reinterpret_cast<uintptr_t>(block), roundUp(bytes), true);
 }
 
 void adviseHugePages(void* begin, size_t bytes) noexcept {

@@ -30,6 +30,11 @@ constexpr size_t OwnMappingBytes = size_t{32} << 20;
 void* allocateLargeBlock(size_t bytes);
 // Gives back a block that allocateLargeBlock gave for the same number of bytes.
 void releaseLargeBlock(void* block, size_t bytes) noexcept;
+// Gives back a block for `bytes` that may be taken again later, when no write is running:
+// the memory of an R vector that R's garbage collector has freed. It is kept lazily freed,
+// as the C library keeps smaller freed memory in its heap, up to a bound; beyond that, or
+// when a write ends without having used it, it is unmapped.
+void keepLargeBlock(void* block, size_t bytes) noexcept;
 // Asks for huge pages for the whole huge pages inside [begin, begin + bytes), memory that
 // another allocator gave and nothing has touched yet, when it is at least OwnMappingBytes.
 // It changes only how the range's first touches are served; a refusal changes nothing.
