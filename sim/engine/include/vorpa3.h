@@ -33,6 +33,9 @@ VORPA_API void VorpaSimClearRaisedErrors(void);
 // Makes the count-th VorpaValueAssignW from now fail, as a real engine may refuse a value
 // that passed every check of the caller; 0 or less disarms it. In .C form for R's tests.
 VORPA_API void VorpaSimFailAssignAfterC(int* count);
+// The same, and every value assigned after that one fails too until either function disarms
+// it, as an engine that ran out of memory may refuse a write and the putting back of its values.
+VORPA_API void VorpaSimFailAssignsFromC(int* count);
 
 // The host's side of the interrupt: request (safe in a signal handler) and clear it.
 VORPA_API void VorpaSimInterruptRequest(void);

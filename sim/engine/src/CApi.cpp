@@ -242,7 +242,10 @@ int VorpaErrorRaiseW(int severity, const wchar_t* message, const wchar_t* locati
 
 int VorpaSimLiveHandleCount(void) { return Engine::alive() ? engine().liveHandleCount() : 0; }
 
-void VorpaSimFailAssignAfterC(int* count) { armAssignFailure(count != nullptr ? *count : 0); }
+void VorpaSimFailAssignAfterC(int* count) {
+    armAssignFailure(count != nullptr ? *count : 0, false);
+}
+void VorpaSimFailAssignsFromC(int* count) { armAssignFailure(count != nullptr ? *count : 0, true); }
 
 void VorpaSimEngineCallCountC(double* count) {
     if (count != nullptr) *count = engineCallCount();

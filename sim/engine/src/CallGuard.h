@@ -52,9 +52,10 @@ inline T& required(T* pointer, const wchar_t* what) {
 }
 
 // A real engine may refuse a value that passed every check of its caller. The simulator can
-// be armed to refuse the count-th value assigned from now (0 or less disarms it);
-// refuseIfArmed() is called before each value is assigned and throws for that one.
-void armAssignFailure(int count);
+// be armed to refuse the count-th value assigned from now (0 or less disarms it), and, when
+// `persisting`, every value after it too, as an engine out of memory may;
+// refuseIfArmed() is called before each value is assigned and throws for those.
+void armAssignFailure(int count, bool persisting);
 void refuseIfArmed();
 
 }  // namespace vorpasim

@@ -83,24 +83,36 @@ class SortedBlocks {
         return !atEnd(at) && tupleEqual(this->tuple(at), tuple, m_Dimension);
     }
 
-    // Adds an entry after every other; its tuple must be greater than theirs.
+    // Adds an entry after every other; its tuple must be greater than theirs. Out of memory
+    // it adds nothing.
     void append(const int* tuple, View value) {
-        if (m_Blocks.empty() || m_Blocks.back().size() == kBlockCapacity) {
-            m_Blocks.emplace_back();
+        // A block that a failed split left over-full takes no more.
+        if (m_Blocks.empty() || m_Blocks.back().size() >= kBlockCapacity) {
+            Block fresh;
             // Only a store that has filled a block already gets whole blocks at once, so that
             // many small identifiers stay small.
-            if (m_Blocks.size() > 1) {
-                m_Blocks.back().tuples.reserve(kBlockCapacity * static_cast<size_t>(m_Dimension));
-                m_Blocks.back().values.reserveLike(m_Blocks[m_Blocks.size() - 2].values);
+            if (!m_Blocks.empty()) {
+                fresh.tuples.reserve(kBlockCapacity * static_cast<size_t>(m_Dimension));
+                fresh.values.reserveLike(m_Blocks.back().values);
+            }
+            fresh.tuples.insert(fresh.tuples.end(), tuple, tuple + m_Dimension);
+            fresh.values.push_back(value);
+            m_Blocks.push_back(std::move(fresh));
+        } else {
+            Block& last = m_Blocks.back();
+            last.tuples.insert(last.tuples.end(), tuple, tuple + m_Dimension);
+            try {
+                last.values.push_back(value);
+            } catch (...) {
+                last.tuples.resize(last.tuples.size() - static_cast<size_t>(m_Dimension));
+                throw;
             }
         }
-        Block& last = m_Blocks.back();
-        for (int i = 0; i < m_Dimension; ++i) last.tuples.push_back(tuple[i]);
-        last.values.push_back(value);
         ++m_Size;
     }
 
-    // Inserts an entry before the one at `at`, which must be lowerBound(tuple).
+    // Inserts an entry before the one at `at`, which must be lowerBound(tuple). Out of memory
+    // it inserts nothing, or the entry without splitting its block.
     void insert(Position at, const int* tuple, View value) {
         if (m_Blocks.empty()) {
             append(tuple, value);
@@ -109,9 +121,16 @@ class SortedBlocks {
         // Past a block's end (the store's end included) the entry joins that block.
         if (at.index == 0 && at.block > 0) at = {at.block - 1, m_Blocks[at.block - 1].size()};
         Block& block = m_Blocks[at.block];
-        const auto index = static_cast<ptrdiff_t>(at.index);
-        block.tuples.insert(block.tuples.begin() + index * m_Dimension, tuple, tuple + m_Dimension);
-        block.values.insert(at.index, value);
+        const auto first = block.tuples.begin() + static_cast<ptrdiff_t>(at.index) * m_Dimension;
+        block.tuples.insert(first, tuple, tuple + m_Dimension);
+        try {
+            block.values.insert(at.index, value);
+        } catch (...) {
+            const auto inserted =
+                block.tuples.begin() + static_cast<ptrdiff_t>(at.index) * m_Dimension;
+            block.tuples.erase(inserted, inserted + m_Dimension);
+            throw;
+        }
         ++m_Size;
         if (block.size() > kBlockCapacity) split(at.block);
     }
@@ -130,22 +149,35 @@ class SortedBlocks {
     // tuple; writes.tuple(i), writes.isDefault(i) (which removes the entry) and
     // writes.value(i). Each old block is freed as soon as it is used up, so that the
     // entries are about once in memory, not twice.
+    //
+    // Out of memory, the entries not yet passed are put back after those merged: every write
+    // before the failing one is in, none after it, and the failing one holds either its old
+    // entry or none. Writing the same writes again then completes the merge.
     template <class Writes>
     void merge(Writes& writes) {
-        SortedBlocks old(m_Dimension);
-        std::swap(old, *this);
+        SortedBlocks merged(m_Dimension);
+        // Room for every block the merge makes and every old one it may have to put back, so
+        // that putting them back needs no memory.
+        merged.m_Blocks.reserve((m_Size + writes.count()) / kBlockCapacity + 1 + m_Blocks.size());
         Position from{0, 0};
         const auto keepOld = [&] {
-            append(old.tuple(from), old.value(from));
-            passOld(old, from);
+            merged.append(tuple(from), value(from));
+            passOld(*this, from);
         };
-        for (size_t i = 0; i < writes.count(); ++i) {
-            const int* tuple = writes.tuple(i);
-            while (!old.atEnd(from) && tupleLess(old.tuple(from), tuple, m_Dimension)) keepOld();
-            if (old.holds(from, tuple)) passOld(old, from);
-            if (!writes.isDefault(i)) append(tuple, writes.value(i));
+        try {
+            for (size_t i = 0; i < writes.count(); ++i) {
+                const int* written = writes.tuple(i);
+                while (!atEnd(from) && tupleLess(tuple(from), written, m_Dimension)) keepOld();
+                if (!writes.isDefault(i)) merged.append(written, writes.value(i));
+                if (holds(from, written)) passOld(*this, from);
+            }
+            while (!atEnd(from)) keepOld();
+        } catch (...) {
+            merged.takeRest(*this, from);
+            std::swap(merged, *this);
+            throw;
         }
-        while (!old.atEnd(from)) keepOld();
+        std::swap(merged, *this);
     }
 
     // Calls visit(tuple, value) for every entry in ascending tuple order.
@@ -173,17 +205,40 @@ class SortedBlocks {
         from = next;
     }
 
-    void split(size_t full) {
-        Block upper;
-        {
-            Block& lower = m_Blocks[full];
-            const size_t keep = lower.size() / 2;
-            const auto cut = static_cast<ptrdiff_t>(keep);
-            upper.tuples.assign(lower.tuples.begin() + cut * m_Dimension, lower.tuples.end());
-            lower.values.moveTailTo(keep, upper.values);
-            lower.tuples.resize(keep * static_cast<size_t>(m_Dimension));
+    // Moves the entries of `old` from `from` on after this store's, into blocks reserved
+    // already: it needs no memory.
+    void takeRest(SortedBlocks& old, Position from) noexcept {
+        for (size_t b = from.block; b < old.m_Blocks.size(); ++b) {
+            Block& block = old.m_Blocks[b];
+            if (b == from.block) {
+                block.tuples.erase(
+                    block.tuples.begin(),
+                    block.tuples.begin() + static_cast<ptrdiff_t>(from.index) * m_Dimension);
+                block.values.eraseHead(from.index);
+            }
+            if (block.size() == 0) continue;
+            m_Size += block.size();
+            m_Blocks.push_back(std::move(block));
         }
-        m_Blocks.insert(m_Blocks.begin() + static_cast<ptrdiff_t>(full) + 1, std::move(upper));
+    }
+
+    // Out of memory it changes nothing: the block is left over-full, which is harmless.
+    void split(size_t full) {
+        const size_t keep = m_Blocks[full].size() / 2;
+        const auto cut = static_cast<ptrdiff_t>(keep);
+        Block upper;
+        upper.tuples.assign(m_Blocks[full].tuples.begin() + cut * m_Dimension,
+                            m_Blocks[full].tuples.end());
+        m_Blocks.insert(m_Blocks.begin() + static_cast<ptrdiff_t>(full) + 1, Block());
+        Block& lower = m_Blocks[full];
+        try {
+            lower.values.moveTailTo(keep, upper.values);
+        } catch (...) {
+            m_Blocks.erase(m_Blocks.begin() + static_cast<ptrdiff_t>(full) + 1);
+            throw;
+        }
+        lower.tuples.resize(keep * static_cast<size_t>(m_Dimension));
+        m_Blocks[full + 1] = std::move(upper);
     }
 
     int m_Dimension;

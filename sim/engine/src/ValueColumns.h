@@ -26,6 +26,10 @@ class NumberColumn {
         m_Values.insert(m_Values.begin() + static_cast<std::ptrdiff_t>(i), value);
     }
     void erase(size_t i) { m_Values.erase(m_Values.begin() + static_cast<std::ptrdiff_t>(i)); }
+    // Removes the first `count` values.
+    void eraseHead(size_t count) {
+        m_Values.erase(m_Values.begin(), m_Values.begin() + static_cast<std::ptrdiff_t>(count));
+    }
     void replace(size_t i, double value) { m_Values[i] = value; }
     // Moves the values from `first` on to the end of `to`.
     void moveTailTo(size_t first, NumberColumn& to) {
@@ -53,14 +57,27 @@ class TextColumn {
         m_Ends.reserve(full.m_Ends.size());
         m_Chars.reserve(full.m_Chars.size());
     }
+    // push_back and insert change nothing when they run out of memory: the end is placed
+    // first and taken back should the characters find no room.
     void push_back(std::wstring_view text) {
-        m_Chars.insert(m_Chars.end(), text.begin(), text.end());
-        m_Ends.push_back(m_Chars.size());
+        m_Ends.push_back(m_Chars.size() + text.size());
+        try {
+            m_Chars.insert(m_Chars.end(), text.begin(), text.end());
+        } catch (...) {
+            m_Ends.pop_back();
+            throw;
+        }
     }
     void insert(size_t i, std::wstring_view text) {
-        m_Chars.insert(m_Chars.begin() + static_cast<std::ptrdiff_t>(start(i)), text.begin(),
-                       text.end());
-        m_Ends.insert(m_Ends.begin() + static_cast<std::ptrdiff_t>(i), start(i));
+        const size_t begin = start(i);
+        const auto end = m_Ends.insert(m_Ends.begin() + static_cast<std::ptrdiff_t>(i), begin);
+        try {
+            m_Chars.insert(m_Chars.begin() + static_cast<std::ptrdiff_t>(begin), text.begin(),
+                           text.end());
+        } catch (...) {
+            m_Ends.erase(end);
+            throw;
+        }
         shiftEnds(i, text.size(), true);
     }
     void erase(size_t i) {
@@ -70,6 +87,14 @@ class TextColumn {
                       m_Chars.begin() + static_cast<std::ptrdiff_t>(begin + length));
         m_Ends.erase(m_Ends.begin() + static_cast<std::ptrdiff_t>(i));
         if (i < m_Ends.size()) shiftEnds(i, length, false);
+    }
+    // Removes the first `count` texts.
+    void eraseHead(size_t count) {
+        if (count == 0) return;
+        const size_t length = m_Ends[count - 1];
+        m_Chars.erase(m_Chars.begin(), m_Chars.begin() + static_cast<std::ptrdiff_t>(length));
+        m_Ends.erase(m_Ends.begin(), m_Ends.begin() + static_cast<std::ptrdiff_t>(count));
+        shiftEnds(0, length, false);
     }
     // `text` is not a view of this column's own characters.
     void replace(size_t i, std::wstring_view text) {

@@ -137,11 +137,18 @@ class ValueStore {
     class Pending {
       public:
         size_t count() const { return m_Order.empty() ? m_Values.size() : m_Order.size(); }
+        // Out of memory it adds nothing.
         void add(const int* tuple, int dimension, View value, bool isDefault) {
             m_Dimension = dimension;
             m_Tuples.insert(m_Tuples.end(), tuple, tuple + dimension);
-            m_Values.push_back(value);
-            m_IsDefault.push_back(isDefault);
+            try {
+                m_IsDefault.push_back(isDefault);
+                m_Values.push_back(value);
+            } catch (...) {
+                m_Tuples.resize(m_Tuples.size() - static_cast<size_t>(dimension));
+                if (m_IsDefault.size() > m_Values.size()) m_IsDefault.pop_back();
+                throw;
+            }
         }
 
         // From now on the writes are seen in ascending tuple order, and of several writes to
@@ -170,11 +177,13 @@ class ValueStore {
                     return tupleLess(tail(a), tail(b), tailLength);
                 return a.index < b.index;
             });
-            m_Order.clear();
-            m_Order.reserve(writes.size());
+            // Built aside, so that running out of memory leaves the order as it was.
+            std::vector<size_t> order;
+            order.reserve(writes.size());
             for (size_t i = 0; i < writes.size(); ++i)
                 if (i + 1 == writes.size() || !sameTuple(writes[i], writes[i + 1]))
-                    m_Order.push_back(writes[i].index);
+                    order.push_back(writes[i].index);
+            m_Order.swap(order);
         }
         const int* tuple(size_t i) const { return written(m_Order[i]); }
         bool isDefault(size_t i) const { return m_IsDefault[m_Order[i]] != 0; }
@@ -192,9 +201,14 @@ class ValueStore {
         std::vector<size_t> m_Order;
     };
 
+    // Out of memory, the writes stay pending, some of them applied already, and the next read
+    // applies them all again: a write sets its tuple's value, so applying it twice is applying
+    // it once.
     void settle() const {
         if (m_Pending.count() == 0) return;
         m_Pending.sortLastPerTuple();
+        // Cursors find their place again from here on, however far the writes got.
+        ++m_Version;
         // Many writes: one pass over the store, which moves every entry. Few: a search and an
         // insertion each, which moves half a block on average.
         if (m_Pending.count() * (SortedBlocks<T>::kBlockCapacity / 2) >= m_Entries.size()) {
@@ -204,7 +218,6 @@ class ValueStore {
         }
         // A large batch should not keep its memory once merged.
         m_Pending = Pending();
-        ++m_Version;
     }
 
     void applyOne(size_t i) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationFailure.h"
 #include "ValueStore.h"
 
 namespace simtest {
@@ -24,12 +25,17 @@ class Modelled {
     explicit Modelled(int dimension) : m_Dimension(dimension) { m_Store.setDimension(dimension); }
 
     void write(const Tuple& tuple, const T& value) {
-        const bool isDefault = value == T();
-        m_Store.assign(tuple.data(), value, isDefault);
-        if (isDefault)
-            m_Model.erase(tuple);
-        else
-            m_Model[tuple] = value;
+        m_Store.assign(tuple.data(), value, value == T());
+        remember(tuple, value);
+    }
+
+    // As write, with the store's allocations counted by `failure`: a write that the store
+    // refused for want of memory is not remembered.
+    bool write(const Tuple& tuple, const T& value, AllocationFailure& failure) {
+        if (!failure.counting([&] { m_Store.assign(tuple.data(), value, value == T()); }))
+            return false;
+        remember(tuple, value);
+        return true;
     }
 
     // Every entry, in the store's order, equals the model's, seen by a walk over all
@@ -68,6 +74,13 @@ class Modelled {
     const std::map<Tuple, T>& model() const { return m_Model; }
 
   private:
+    void remember(const Tuple& tuple, const T& value) {
+        if (value == T())
+            m_Model.erase(tuple);
+        else
+            m_Model[tuple] = value;
+    }
+
     int m_Dimension;
     ValueStore<T> m_Store;
     std::map<Tuple, T> m_Model;
@@ -268,6 +281,60 @@ TEST(ValueStoreTest, ClearForgetsEverythingAndTheStoreFillsAgain) {
     EXPECT_FALSE(store.store().next(cursor));
     for (int i = 3000; i > 0; --i) store.write({i, 1, 1}, textOf(i));
     store.expectAgreement();
+}
+
+// Running out of memory at any allocation of a batch of writes, or of the read that settles
+// them, loses no value and half-writes none: once memory is back, the store holds every write
+// it accepted, and a cursor started before goes on after the last tuple it delivered.
+template <class T>
+void expectNoLossRunningOutOfMemory(size_t batch, T (*valueOf)(long)) {
+    for (long count = 1;; ++count) {
+        SCOPED_TRACE("allocation " + std::to_string(count) + " fails");
+        Modelled<T> store(2);
+        // Even element numbers in the second position, so that odd ones fall between entries
+        // of full blocks.
+        for (int a = 1; a <= 30; ++a)
+            for (int b = 2; b <= 200; b += 2) store.write({a, b}, valueOf(a * 1000 + b));
+        typename ValueStore<T>::Cursor cursor;
+        Tuple last;
+        for (int i = 0; i < 100; ++i) {
+            const auto entry = store.store().next(cursor);
+            last.assign(entry.tuple, entry.tuple + 2);
+        }
+        std::mt19937 random(static_cast<unsigned>(count));
+        std::uniform_int_distribution<int> a(1, 31), b(1, 201), percent(0, 99);
+        bool failed = false;
+        {
+            AllocationFailure failure(count);
+            for (size_t w = 0; w < batch; ++w) {
+                const Tuple tuple = {a(random), b(random)};
+                store.write(tuple, percent(random) < 20 ? T() : valueOf(static_cast<long>(w) + 1),
+                            failure);
+            }
+            failure.counting([&] { store.store().size(); });
+            failed = failure.failed();
+        }
+        store.expectAgreement();
+        std::vector<std::pair<Tuple, T>> resumed;
+        while (const auto entry = store.store().next(cursor))
+            resumed.emplace_back(Tuple(entry.tuple, entry.tuple + 2), T(entry.value));
+        const std::vector<std::pair<Tuple, T>> expected(store.model().upper_bound(last),
+                                                        store.model().end());
+        EXPECT_EQ(resumed, expected);
+        if (!failed || ::testing::Test::HasFailure()) break;
+    }
+}
+
+double numberOf(long n) { return static_cast<double>(n); }
+
+TEST(ValueStoreTest, RunningOutOfMemoryInAMergedBatchLosesNoValue) {
+    expectNoLossRunningOutOfMemory<double>(2000, numberOf);
+    expectNoLossRunningOutOfMemory<std::wstring>(2000, textOf);
+}
+
+TEST(ValueStoreTest, RunningOutOfMemoryInSingleInsertionsLosesNoValue) {
+    expectNoLossRunningOutOfMemory<double>(6, numberOf);
+    expectNoLossRunningOutOfMemory<std::wstring>(6, textOf);
 }
 
 }  // namespace
