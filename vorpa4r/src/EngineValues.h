@@ -57,9 +57,12 @@ class EngineValues {
     // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
     void completeText(int* tuple, VorpaValueW& value, int capacity, std::vector<wchar_t>& buffer);
     // Assigns count values, tuple r at tuples[r * dimension] and value valueAt(r), in order.
-    // False when the engine refused a value; it stops there unless pastRefusals.
+    // False when the engine refused a value; it stops there unless pastRefusals. `reached`
+    // tells how many of the first values the engine may have taken: count, or up to the
+    // end of the batch where it stopped.
     template <class ValueAt>
-    bool assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt, bool pastRefusals);
+    bool assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt, bool pastRefusals,
+                   size_t& reached);
 
   private:
     // Values per call of the engine's array functions.
@@ -134,16 +137,20 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
 }
 
 template <class ValueAt>
-bool EngineValues::assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt,
-                             bool pastRefusals) {
+bool EngineValues::assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt, bool pastRefusals,
+                             size_t& reached) {
     const size_t n = m_Dimension;
     bool allTaken = true;
+    reached = count;
     const auto assignOneByOne = [&](size_t first, size_t end) {
         for (size_t r = first; r < end; ++r) {
             VorpaValueW value = valueAt(r);
             if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
                 allTaken = false;
-                if (!pastRefusals) return;
+                if (!pastRefusals) {
+                    reached = r + 1;
+                    return;
+                }
             }
         }
     };
@@ -158,7 +165,10 @@ bool EngineValues::assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt,
         if (m_API->ValueAssignMultiW(m_Handle, static_cast<int>(size), &tuples[first * n],
                                      values.data()))
             continue;
-        if (!pastRefusals) return false;
+        if (!pastRefusals) {
+            reached = first + size;
+            return false;
+        }
         // The engine stopped at a value it refused; the rest of the batch goes in singly.
         assignOneByOne(first, first + size);
     }

@@ -80,6 +80,13 @@ class KeptBlocks {
             }
         }
     }
+    void releaseAll() noexcept {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (Block& kept : m_Kept) {
+            unmap(kept.begin, kept.length);
+            kept = Block();
+        }
+    }
     // The smallest kept block of at least `length` bytes; 0 if none.
     uintptr_t take(uintptr_t length) noexcept {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -185,6 +192,8 @@ void adviseHugePages(void* begin, size_t bytes) noexcept {
     const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
     adviseWholeHugePages(roundUp(start), roundDown(start + bytes));
 }
+
+void releaseKeptBlocks() noexcept { keptBlocks().releaseAll(); }
 
 LargeBlockReuse::LargeBlockReuse() { keptBlocks().open(); }
 

@@ -55,6 +55,10 @@ class LargeBlockReuse {
     LargeBlockReuse& operator=(const LargeBlockReuse&) = delete;
 };
 
+// Unmaps the blocks kept for reuse and not lent out: for a write that ran out of memory and
+// still has to put values back.
+void releaseKeptBlocks() noexcept;
+
 // An allocator for standard containers: large blocks as above, small ones from the heap.
 // Elements made without a value are left uninitialised, so that sizing a buffer does not
 // write (and fault in) memory that is about to be filled.

@@ -160,11 +160,22 @@ bool MultiDimIdentifier::write(R::IWriteTable& wt, bool replaceAll) {
                                     : TupleValues::takeAt(m_EngineValues, rows);
     if (replaceAll && !m_EngineValues.empty())
         throw m_EngineValues.failure("MultiDimIdentifier::loadFrom::IdentifierEmpty");
-    if (!rows.assignTo(m_EngineValues)) {
+    size_t reached = 0;
+    if (!rows.assignTo(m_EngineValues, reached)) {
         // Taken before the restore, whose engine calls would replace the last error.
         VorpaException failure =
             m_EngineValues.failure("MultiDimIdentifier::loadFrom::assignVorpaValue");
-        before.restoreTo(m_EngineValues, replaceAll);
+        // The write's own memory goes first: an engine out of memory may need it to take the
+        // old values back.
+        rows = TupleValues(m_EngineValues);
+        releaseKeptBlocks();
+        // An update puts back only the rows the engine may have reached: the fewer values,
+        // the less an engine out of memory must find room for. Should that fail too, the
+        // caller must not take the identifier for unchanged.
+        if (!before.restoreTo(m_EngineValues, replaceAll, replaceAll ? before.size() : reached))
+            throw VorpaException(std::string(failure.what()) +
+                                 "; the values it replaced could not all be put back either, so "
+                                 "the identifier may hold some of the new values");
         throw failure;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "TupleValues.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 
@@ -65,19 +66,23 @@ void TupleValues::sortByTuple() {
     arrangeTuples(m_Tuples, m_Dimension, m_Values, intValues);
 }
 
-bool TupleValues::assignTo(EngineValues& engine) {
+bool TupleValues::assignTo(EngineValues& engine, size_t& reached) {
     return engine.assignAll(
-        m_Tuples, size(), [&](size_t r) { return unpack(m_Values[r]); }, false);
+        m_Tuples, size(), [&](size_t r) { return unpack(m_Values[r]); }, false, reached);
 }
 
-void TupleValues::restoreTo(EngineValues& engine, bool emptyFirst) noexcept {
-    if (emptyFirst) engine.empty();
+bool TupleValues::restoreTo(EngineValues& engine, bool emptyFirst, size_t count) noexcept {
+    bool restored = !emptyFirst || engine.empty();
+    size_t reached = 0;
     try {
-        engine.assignAll(
-            m_Tuples, size(), [&](size_t r) { return unpack(m_Values[r]); }, true);
+        restored &= engine.assignAll(
+            m_Tuples, std::min(count, size()), [&](size_t r) { return unpack(m_Values[r]); }, true,
+            reached);
     } catch (const std::bad_alloc&) {
         // No memory left for a batch: the values already back stay.
+        restored = false;
     }
+    return restored;
 }
 
 }  // namespace Vorpa

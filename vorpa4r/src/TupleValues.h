@@ -38,11 +38,13 @@ class TupleValues {
     void sortByTuple();
 
     // Assigns the values in order; false, and no more assigned, when the engine refused one.
-    bool assignTo(EngineValues& engine);
-    // Assigns the values again after a write failed, into an emptied identifier if
-    // `emptyFirst`. Best effort, past any value the engine refuses: the write has failed
-    // already, and that failure is what the caller hears of.
-    void restoreTo(EngineValues& engine, bool emptyFirst) noexcept;
+    // `reached` tells how many of the first rows the engine may have taken.
+    bool assignTo(EngineValues& engine, size_t& reached);
+    // Assigns the first `count` values again after a write failed, into an emptied
+    // identifier if `emptyFirst`. Best effort, past any value the engine refuses: false when
+    // one was refused or memory ran out, so that the caller can say the identifier is not as
+    // it was.
+    bool restoreTo(EngineValues& engine, bool emptyFirst, size_t count) noexcept;
 
   private:
     CompactValue pack(const VorpaValueW& value) const {

@@ -63,10 +63,12 @@ engine_roads <- function() {
 }
 
 # Makes the engine refuse the count-th value written from now on, as a real engine may refuse
-# a value that passed every check of the package.
-arm_engine_refusal <- function(count, engine = engine_path()) {
+# a value that passed every check of the package; `persisting`, every value after it too, as
+# an engine out of memory may, until disarmed with a count of 0.
+arm_engine_refusal <- function(count, engine = engine_path(), persisting = FALSE) {
   dll <- dyn.load(engine)
-  invisible(.C(getNativeSymbolInfo("VorpaSimFailAssignAfterC", dll), count = as.integer(count)))
+  arm <- if (persisting) "VorpaSimFailAssignsFromC" else "VorpaSimFailAssignAfterC"
+  invisible(.C(getNativeSymbolInfo(arm, dll), count = as.integer(count)))
 }
 
 # Labels that must not have reached a set: a mode-0 write of each into a scratch identifier

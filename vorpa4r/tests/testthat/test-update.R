@@ -57,6 +57,23 @@ for (road in names(engine_roads())) {
       expect_identical(GetData(case[[1]]), before, info = case[[1]])
     }
     arm_engine_refusal(0, engine)
+    # An engine that goes on refusing cannot take the old values back either: the failure
+    # says so, instead of letting the caller believe the identifier unchanged.
+    before <- GetData("Distance")
+    start <- live_handles()
+    for (write in list(SetData, UpdateData)) {
+      arm_engine_refusal(2, engine, persisting = TRUE)
+      expect_error(write(data.frame(c = c("Amsterdam", "Paris", "Zürich"),
+                                    d = c("Berlin", "Zürich", "Paris"), v = 1:3), "Distance", 0),
+                   paste("armed failure); the values it replaced could not all be put back",
+                         "either, so the identifier may hold some of the new values"),
+                   fixed = TRUE)
+      arm_engine_refusal(0, engine)
+      expect_false(identical(GetData("Distance"), before))
+      SetData(before, "Distance", 0)
+      expect_identical(GetData("Distance"), before)
+    }
+    expect_lte(live_handles(), start)
     CloseProject()
   })
 }
