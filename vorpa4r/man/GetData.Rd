@@ -30,6 +30,16 @@ GetData(identifierName)
   its elements are integers); \code{\link{SetData}} writes \code{""} (\code{NA}) as no
   element.
 }
+\section{Many string values}{
+  The string values of a large read (4096 rows or more) come back as a character vector
+  whose R strings are made when they are first used: R's global cache of strings, which
+  every new string must go through, is most of the cost of reading distinct texts. The
+  vector behaves as any character vector (its values, encodings, \code{identical},
+  \code{saveRDS}); a script that uses only a few of the strings, or writes the frame back
+  with \code{\link{SetData}}, does not pay for the rest, and one that uses them all pays
+  about what an eager read would have paid. The vector keeps its texts, about their UTF-8
+  size, until its last string is made.
+}
 \section{Integers R cannot hold}{
   The engine's integers include -2147483648, which R's integers reserve for \code{NA}. When an
   identifier of integer storage holds that value, its value column (or its scalar value) is
