@@ -7,7 +7,9 @@ work <- args[1]
 road <- args[2]
 rows <- 1e6
 
-measure <- function(kind, order) {
+# With `use`, the reads are followed by a pass over every value, which makes R's strings
+# where a read left them to be made on first use: the cost a script that uses them all pays.
+measure <- function(kind, order, use = FALSE) {
   df <- kind_frame(kind, rows, order)
   csv <- file.path(work, "kind.csv")
   id <- kind$identifier
@@ -15,15 +17,19 @@ measure <- function(kind, order) {
   get_calls <- engine_calls(result <- GetData(id))
   stopifnot(nrow(result) == rows)
   fwrite(df, csv)
-  data.frame(kind = kind$kind, order = order, road = road, rows = rows,
+  used <- function(frame) if (use) invisible(frame[[ncol(frame)]] == "") else frame
+  data.frame(kind = paste0(kind$kind, if (use) ", every value used"), order = order, road = road,
+             rows = rows,
              SetData = best_time(SetData(df, id, 0)), fwrite = best_time(fwrite(df, csv)),
-             GetData = best_time(GetData(id)), fread = best_time(fread(csv)),
+             GetData = best_time(used(GetData(id))), fread = best_time(used(fread(csv))),
              set_calls = set_calls / rows * 1e6, get_calls = get_calls / rows * 1e6)
 }
 
 for (kind in kinds) {
   orders <- if (kind$identifier %in% c("Flow", "Remark")) c("random", "sorted") else "random"
   for (order in orders) append_results(measure(kind, order), file.path(work, "kinds.tsv"))
+  if (kind$identifier == "Remark")
+    append_results(measure(kind, "random", use = TRUE), file.path(work, "kinds.tsv"))
   SetData(kind_frame(kind, 1000, "sorted"), kind$identifier, 0)  # frees the engine's memory
 }
 invisible(CloseProject())
