@@ -187,12 +187,6 @@ void keepLargeBlock(void* block, size_t bytes) noexcept {
     keptBlocks().giveBack(reinterpret_cast<uintptr_t>(block), roundUp(bytes), true);
 }
 
-void adviseHugePages(void* begin, size_t bytes) noexcept {
-    if (bytes < OwnMappingBytes) return;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
-    adviseWholeHugePages(roundUp(start), roundDown(start + bytes));
-}
-
 void releaseKeptBlocks() noexcept { keptBlocks().releaseAll(); }
 
 LargeBlockReuse::LargeBlockReuse() { keptBlocks().open(); }

@@ -21,10 +21,6 @@ namespace Vorpa {
 // Blocks of at least this many bytes are mapped in huge pages; smaller ones come from the
 // heap.
 constexpr size_t LargeBlockBytes = size_t{4} << 20;
-// The size from which the C library maps every block afresh: memory of this size that
-// another allocator gave is a mapping of its own.
-constexpr size_t OwnMappingBytes = size_t{32} << 20;
-
 // A block of `bytes` (at least LargeBlockBytes) in a mapping of its own, served in huge
 // pages where the kernel has them; throws std::bad_alloc when none can be mapped.
 void* allocateLargeBlock(size_t bytes);
@@ -35,11 +31,6 @@ void releaseLargeBlock(void* block, size_t bytes) noexcept;
 // as the C library keeps smaller freed memory in its heap, up to a bound; beyond that, or
 // when a write ends without having used it, it is unmapped.
 void keepLargeBlock(void* block, size_t bytes) noexcept;
-// Asks for huge pages for the whole huge pages inside [begin, begin + bytes), memory that
-// another allocator gave and nothing has touched yet, when it is at least OwnMappingBytes.
-// It changes only how the range's first touches are served; a refusal changes nothing.
-void adviseHugePages(void* begin, size_t bytes) noexcept;
-
 // While one lives, large blocks given back are kept for the next large block instead of
 // unmapped: the buffers of one write follow each other at the same few sizes, and memory
 // that is faulted in already costs nothing to fill again, where fresh memory costs the

@@ -51,7 +51,7 @@ size_t elementBytes(SEXPTYPE type) {
 
 SEXP allocateVector(SEXPTYPE type, R_xlen_t length) {
     const size_t bytes = elementBytes(type) * static_cast<size_t>(length > 0 ? length : 0);
-    if (bytes < Vorpa::OwnMappingBytes || !keepLibraryLoaded()) return Rf_allocVector(type, length);
+    if (bytes < Vorpa::LargeBlockBytes || !keepLibraryLoaded()) return Rf_allocVector(type, length);
     R_allocator_t allocator = {&allocateBlock, &releaseBlock, nullptr, nullptr};
     return Rf_allocVector3(type, length, &allocator);
 }

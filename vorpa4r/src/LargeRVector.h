@@ -1,10 +1,9 @@
-// New R vectors of 10^7 elements and more: R fills a vector of strings as soon as it has its
-// memory, and the kernel faults that memory in one small page at a time, which at this size
-// costs more than filling the vector with its values. A large vector is therefore made in a
-// block of huge pages (LargeBuffer.h), and when R frees it, the block is kept for the next
-// large vector or buffer: the C library maps memory of this size afresh every time, where
-// it reuses smaller freed memory, and a read of 10^7 rows paid a fault for every page of
-// its result where one of 10^6 rows paid none.
+// New R vectors of half a million elements and more. The C library maps memory of this size
+// afresh for nearly every allocation, and the kernel faults it in one small page at a time:
+// a read of 10^6 rows spent as long on its result's fresh pages as on its values, and R
+// fills a vector of strings as soon as it has its memory. A large vector is therefore made
+// in a block of huge pages (LargeBuffer.h), and when R frees it, the block is kept for the
+// next large vector or buffer, whose pages are then in memory already.
 #ifndef VORPA4R_LARGERVECTOR_H
 #define VORPA4R_LARGERVECTOR_H
 
