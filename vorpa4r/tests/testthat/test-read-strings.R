@@ -44,6 +44,8 @@ for (road in names(engine_roads())) {
     read <- GetData("Note")
     SetData(read, "Note", 0)
     expect_identical(GetData("Note"), written)
+    UpdateData(GetData("Note"), "Note", 0)
+    expect_identical(GetData("Note"), written)
     # Some strings made, some replaced in place, the rest still waiting.
     read <- GetData("Note")
     invisible(read$Note[1:100])
