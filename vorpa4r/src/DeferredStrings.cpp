@@ -2,6 +2,8 @@
 
 #include <R_ext/Altrep.h>
 
+#include <new>
+
 #include "DeferredTexts.h"
 #include "KeepLoaded.h"
 #include "LargeRVector.h"
@@ -87,6 +89,27 @@ void* dataPointer(SEXP x, Rboolean) {
     return const_cast<SEXP*>(STRING_PTR_RO(R_altrep_data2(x)));
 }
 
+// A copy shares the texts and copies the strings made so far, so that changing one of a
+// vector's strings (which copies a vector that two names share) does not make all the others.
+SEXP duplicate(SEXP x, Rboolean) {
+    const DeferredTexts* texts = textsOf(x);
+    if (!texts) return nullptr;  // R copies the strings, all made
+    DeferredTexts* copy = nullptr;
+    try {
+        copy = new DeferredTexts(*texts);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // R copies the vector, making every string
+    }
+    SEXP holder = PROTECT(R_MakeExternalPtr(copy, R_NilValue, R_NilValue));
+    R_RegisterCFinalizerEx(holder, freeTexts, FALSE);
+    SEXP made = R_altrep_data2(x);
+    made = made == R_NilValue ? R_NilValue : Rf_duplicate(made);
+    PROTECT(made);
+    SEXP result = R_new_altrep(s_Class, holder, made);
+    UNPROTECT(2);
+    return result;
+}
+
 const void* dataPointerOrNull(SEXP x) {
     return textsOf(x) ? nullptr : STRING_PTR_RO(R_altrep_data2(x));
 }
@@ -141,6 +164,7 @@ void DeferredStrings::registerClass(DllInfo*) {
     s_Class = R_make_altstring_class("deferred_strings", "vorpa4r", nullptr);
     R_set_altrep_Length_method(s_Class, lengthOf);
     R_set_altrep_Inspect_method(s_Class, inspect);
+    R_set_altrep_Duplicate_method(s_Class, duplicate);
     R_set_altvec_Dataptr_method(s_Class, dataPointer);
     R_set_altvec_Dataptr_or_null_method(s_Class, dataPointerOrNull);
     R_set_altstring_Elt_method(s_Class, element);

@@ -1,5 +1,6 @@
 // The texts behind a vector of deferred strings (DeferredStrings.h): UTF-8 in one block, and
-// which of them R has as strings already.
+// which of them R has as strings already. A copy of the vector shares the block, which no
+// one changes once the read that filled it is done, and knows its own made strings.
 #ifndef VORPA4R_DEFERREDTEXTS_H
 #define VORPA4R_DEFERREDTEXTS_H
 
@@ -7,6 +8,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,27 +20,32 @@ namespace R {
 
 class DeferredTexts {
   public:
+    DeferredTexts() : m_Block(std::make_shared<Block>()) {}
+
+    // Only while the block is not shared yet.
     void reserve(R_xlen_t rows) {
         const size_t n = static_cast<size_t>(rows);
-        m_Ends.reserve(n);
-        m_Bytes.reserve(n * 12);
+        m_Block->ends.reserve(n);
+        m_Block->bytes.reserve(n * 12);
     }
     void add(const wchar_t* text, size_t length) {
-        const size_t start = m_Bytes.size();
-        Vorpa::appendWideAsUtf8(text, length, m_Bytes);
-        if (m_Bytes.size() - start > static_cast<size_t>(INT_MAX)) {
-            m_Bytes.resize(start);
+        std::string& bytes = m_Block->bytes;
+        const size_t start = bytes.size();
+        Vorpa::appendWideAsUtf8(text, length, bytes);
+        if (bytes.size() - start > static_cast<size_t>(INT_MAX)) {
+            bytes.resize(start);
             throw std::runtime_error("a text is longer than an R string can be");
         }
-        m_Ends.push_back(m_Bytes.size());
+        m_Block->ends.push_back(bytes.size());
     }
-    R_xlen_t size() const { return static_cast<R_xlen_t>(m_Ends.size()); }
+    R_xlen_t size() const { return static_cast<R_xlen_t>(m_Block->ends.size()); }
 
     // Text i as UTF-8, valid since it was encoded here.
     std::string_view utf8At(R_xlen_t i) const {
+        const std::vector<size_t>& ends = m_Block->ends;
         const size_t k = static_cast<size_t>(i);
-        const size_t start = k == 0 ? 0 : m_Ends[k - 1];
-        return std::string_view(m_Bytes.data() + start, m_Ends[k] - start);
+        const size_t start = k == 0 ? 0 : ends[k - 1];
+        return std::string_view(m_Block->bytes.data() + start, ends[k] - start);
     }
     // R calls, which may end in a jump on a memory error: nothing here owns anything then.
     SEXP make(R_xlen_t i) const {
@@ -52,19 +59,22 @@ class DeferredTexts {
     // True once every string is made.
     bool markMade(R_xlen_t i) {
         const size_t k = static_cast<size_t>(i);
-        if (m_Made.empty()) m_Made.assign((m_Ends.size() + 63) / 64, 0);
+        if (m_Made.empty()) m_Made.assign((m_Block->ends.size() + 63) / 64, 0);
         const uint64_t bit = uint64_t{1} << (k & 63);
         if ((m_Made[k >> 6] & bit) == 0) {
             m_Made[k >> 6] |= bit;
             ++m_MadeCount;
         }
-        return m_MadeCount == m_Ends.size();
+        return m_MadeCount == m_Block->ends.size();
     }
     size_t madeCount() const { return m_MadeCount; }
 
   private:
-    std::string m_Bytes;
-    std::vector<size_t> m_Ends;  // of each text in m_Bytes
+    struct Block {
+        std::string bytes;
+        std::vector<size_t> ends;  // of each text in bytes
+    };
+    std::shared_ptr<Block> m_Block;
     std::vector<uint64_t> m_Made;
     size_t m_MadeCount = 0;
 };

@@ -29,7 +29,7 @@ test_that("strings read in bulk are the values written, however R touches them",
     paste = function(x) paste0(x, "!"),
     serialize = function(x) unserialize(serialize(x, NULL)),
     assign = function(x) { x[2] <- NA; x[3] <- "new"; x },
-    shared = function(x) { y <- x; y[5] <- "changed"; c(x[5], y[5]) })
+    shared = function(x) { y <- x; y[5] <- "changed"; z <- y; z[6] <- NA; list(x, y, z) })
   for (name in names(cases)) {
     read <- GetData("Note")
     expect_identical(read$K, written$K)
