@@ -51,7 +51,10 @@ class GrowingVector {
 
   private:
     void reallocate(R_xlen_t capacity) {
-        Rcpp::Vector<RTYPE> larger(allocateVector(RTYPE, capacity));
+        // R's error for memory it cannot find becomes a C++ exception here, so that the read's
+        // frames give back what they hold before R jumps.
+        Rcpp::Vector<RTYPE> larger(
+            Rcpp::unwindProtect([&] { return allocateVector(RTYPE, capacity); }));
         for (R_xlen_t i = 0; i < m_Size; ++i) copy(larger, i);
         m_Vector = larger;
         m_Capacity = capacity;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "InterruptsHeld.h"
 #include "LargeBuffer.h"
 #include "LoadedVorpaAPI.h"
 #include "RText.h"
@@ -193,6 +194,7 @@ bool TestLoadedApi(std::wstring path) {
 // written back, which a small call would otherwise pay for.
 // [[Rcpp::export(rng = false)]]
 SEXP GetData(std::wstring identifierName) {
+    const R::InterruptsHeld held;
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     Vorpa::VorpaSpace* space = resources.getSpace();
     if (!space) throw std::logic_error(Vorpa::NoSpaceMessage);
@@ -231,6 +233,7 @@ class ModeReset {
 template <class Write>
 void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknownElements,
                Write write) {
+    const R::InterruptsHeld held;
     const int mode = Vorpa::unknownElementMode(modeForUnknownElements);
     // The conversion to a data frame evaluates a call with the data as its argument: a
     // name or a call given as data would run, and what it gives back would be written.

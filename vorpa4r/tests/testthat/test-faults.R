@@ -162,3 +162,68 @@ test_that("a large table round-trips exactly", {
   expect_identical(GetData("T"), texts)
   CloseProject()
 })
+
+test_that("an interrupt during a write is acted on once the write is done", {
+  skip_without_engine()
+  # In a process of its own, which interrupts itself: R acts on a pending interrupt when a
+  # garbage collection ends, and the conversion of numbers to labels calls back into R, here
+  # into a conversion that leaves an interrupt pending and makes every allocation collect.
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))',
+            normalizePath(fixture())),
+    'dll <- dyn.load(Sys.getenv("VORPA4R_ENGINE"))',
+    'handles <- function() .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), n = integer(1))$n',
+    'invisible(GetData("Spare"))',
+    'start <- handles()',
+    'as.character <- function(x, ...) {',
+    '  texts <- base::as.character(x, ...)',
+    '  suspendInterrupts(tools::pskill(Sys.getpid(), tools::SIGINT))',
+    '  gctorture(TRUE)',
+    '  texts',
+    '}',
+    'rows <- data.frame(Cities = c(101, 102), Years = 2020L, v = 1:2)',
+    'for (write in list(SetData, UpdateData, SetData)) {',
+    '  r <- tryCatch({ write(rows, "Spare", 1); for (i in 1:5000) NULL; "not interrupted" },',
+    '                interrupt = function(e) "interrupted")',
+    '  gctorture(FALSE)',
+    '  cat(r, nrow(GetData("Spare")), handles() - start, "\\n")',
+    '}',
+    'rm(as.character)',
+    'cat(tryCatch(SetData(data.frame(Cities = "Lima", Years = 2020L, v = 1), "Spare", 0),',
+    '             error = function(e) "refused"), "\\n")'))
+  expect_equal(run$status, 0L)
+  # Each write is complete, and then interrupted; no handle is left behind, and no set stays
+  # open to unknown labels.
+  expect_equal(run$output, c(rep("interrupted 2 0 ", 3), "refused "))
+})
+
+test_that("a read that R finds no memory for leaves no handle behind", {
+  skip_without_engine()
+  project <- write_project(c(
+    sprintf('{ "name": "A", "kind": "set", "elements": [%s] }',
+            paste0('"a', 1:250, '"', collapse = ", ")),
+    sprintf('{ "name": "B", "kind": "set", "elements": [%s] }',
+            paste0('"b', 1:1000, '"', collapse = ", ")),
+    '{ "name": "X", "kind": "parameter", "index": ["A", "B"] }'))
+  # R's vector memory is capped; ballast grows until reads of the result fail, then until it
+  # cannot grow.
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))', project),
+    'dll <- dyn.load(Sys.getenv("VORPA4R_ENGINE"))',
+    'handles <- function() .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), n = integer(1))$n',
+    'SetData(expand.grid(B = paste0("b", 1:1000), A = paste0("a", 1:250))[2:1] |> transform(X = 1.5), "X", 0)',
+    'invisible(gc()); start <- handles(); failed <- 0; ballast <- list()',
+    'repeat {',
+    '  r <- tryCatch({ g <- GetData("X"); rm(g); "read" }, error = conditionMessage)',
+    '  if (r != "read") failed <- failed + 1',
+    '  b <- tryCatch(numeric(2^15), error = function(e) NULL)',
+    '  if (is.null(b)) break',
+    '  ballast[[length(ballast) + 1]] <- b',
+    '}',
+    'cat(failed > 0, handles() - start, "\\n")'),
+    env = "R_MAX_VSIZE=80M")
+  expect_equal(run$status, 0L)
+  expect_equal(tail(run$output, 1), "TRUE 0 ")
+})
