@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -44,6 +45,11 @@ struct Script {
 std::vector<Script> readScripts(const std::vector<std::string>& paths) {
     std::vector<Script> scripts;
     for (const std::string& path : paths) {
+        // A directory opens as a stream that reads nothing, which would run as an empty script.
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error))
+            throw HostError(kExitSetupFailed,
+                            "cannot read the script '" + path + "': it is a directory");
         std::ifstream in(path, std::ios::binary);
         if (!in)
             throw HostError(kExitSetupFailed,

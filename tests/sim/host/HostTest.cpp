@@ -271,6 +271,8 @@ TEST_F(HostTest, MissingOrFaultyFilesEndTheRunWithStatus3) {
         {{"--project", m_Project, "/tmp/no-such-dir/script.R"},
          {"script", "/tmp/no-such-dir/script.R"}},
         {{"--project", m_Project, latin1}, {latin1, "not UTF-8"}},
+        // A directory opens like a file and reads as an empty script.
+        {{"--project", m_Project, m_Directory}, {"script", m_Directory, "directory"}},
         {{"--project", m_Project, "--plugin", "/tmp/no-such-dir/libr4vorpa.so", script},
          {"plug-in", "/tmp/no-such-dir/libr4vorpa.so"}},
         {{"--project", m_Project, "--plugin", ENGINE_PATH, script},
