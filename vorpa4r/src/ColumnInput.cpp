@@ -1,5 +1,6 @@
 #include "ColumnInput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -27,9 +28,13 @@ std::string numberText(double value) {
 
 // The bytes of a text as a reader can see them: printable ASCII as it is, the rest escaped.
 std::string shownText(SEXP charsxp) {
+    // A long text shows its start and its length: a message of the whole would bury the
+    // console or the host's message window.
+    constexpr int ShownBytes = 80;
+    const int length = LENGTH(charsxp);
     std::string shown = "\"";
     const char* text = CHAR(charsxp);
-    for (int i = 0; i < LENGTH(charsxp); ++i) {
+    for (int i = 0; i < std::min(length, ShownBytes); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
             shown.push_back(static_cast<char>(c));
@@ -39,6 +44,7 @@ std::string shownText(SEXP charsxp) {
             shown += escaped;
         }
     }
+    if (length > ShownBytes) return shown + "...\" (" + std::to_string(length) + " bytes)";
     return shown + "\"";
 }
 

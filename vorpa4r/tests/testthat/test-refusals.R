@@ -89,6 +89,10 @@ test_that("writes that would not store what was meant are refused, and change no
          "Text \"bad\\xff\\xfe\" in column 1 ('Cities') at row 1 cannot be read"),
     list("Motto", data.frame(Cities = "Paris", Motto = "bad\xff"), 0,
          "Text \"bad\\xff\" in column 2 ('Motto') at row 1 cannot be read"),
+    # A long text is shown by its start and its length, not whole.
+    list("Motto", data.frame(Cities = "Paris",
+                             Motto = paste0(strrep("a", 78), "\xff", strrep("b", 1e5))), 0,
+         paste0("Text \"", strrep("a", 78), "\\xffb...\" (100079 bytes) in column 2 ('Motto') at row 1 cannot be read")),
     list("Spare", data.frame(Cities = "Rome", Years = 2020L, v = I(list(1))), 1,
          "Data of type list in column 3 ('v') cannot be written as numbers"),
     list("Spare", data.frame(Cities = c("Paris", "Lima", "Berlin", "Quito"), Years = 2020L, v = 1), 0,
