@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "RCalls.h"
 #include "RText.h"
 #include "VorpaException.h"
 
@@ -235,10 +236,8 @@ Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where) {
         case REALSXP:
         case CPLXSXP:
         case RAWSXP:
-            // R writes the numbers as its as.character does; Rcpp evaluates it under
-            // unwind protection.
-            return Rcpp::CharacterVector(
-                Rcpp::internal::convert_using_rfunction(column, "as.character"));
+            // R writes the numbers as its as.character does.
+            return Rcpp::CharacterVector(callInterruptible("as.character", column));
         default:
             refuseType(column, where, "text");
     }

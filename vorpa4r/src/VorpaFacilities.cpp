@@ -5,6 +5,7 @@
 #include "InterruptsHeld.h"
 #include "LargeBuffer.h"
 #include "LoadedVorpaAPI.h"
+#include "RCalls.h"
 #include "RText.h"
 #include "RValue.h"
 #include "ReadTable.h"
@@ -32,16 +33,18 @@ void reportFailure(const std::string& text) {
 
 const char* const NoSpaceMessage = "You need to load lib Vorpa dll & open an Vorpa Project first..";
 
-// Through R's own warning(), unwind-protected: where the caller turns warnings into errors,
-// the C++ frames are left before R jumps.
+// Through R's own warning(), whose handlers may run any R code (RCalls.h): where the caller
+// turns warnings into errors, the C++ frames are left before R jumps.
 void warnValuesAsDouble(const std::wstring& identifierName) {
     Rcpp::CharacterVector message(1);
     SET_STRING_ELT(message, 0,
                    R::wideToCharsxp(L"Identifier " + identifierName +
                                     L" holds -2147483648, which is NA among R's integers: its "
                                     L"values are returned as double"));
-    Rcpp::Function warning("warning", R_BaseNamespace);
-    warning(message, Rcpp::Named("call.") = false);
+    Rcpp::Shield<SEXP> warning(Rf_lang3(R_DoubleColonSymbol, R_BaseSymbol, Rf_install("warning")));
+    Rcpp::Shield<SEXP> call(Rf_lang3(warning, message, Rf_ScalarLogical(FALSE)));
+    SET_TAG(CDDR(call), Rf_install("call."));
+    R::evalInterruptible(call);
 }
 
 // The mode is exactly 0 or 1: a number with a fraction, a logical or a text is a mistake
@@ -255,7 +258,11 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
     // Declared before the table, whose columns keep their texts in large blocks too: every
     // large buffer of the write, the table's included, goes back to the pool for the next.
     Vorpa::LargeBlockReuse reuse;
-    Rcpp::DataFrame df(data);
+    // Rcpp would make a data frame of anything else with as.data.frame too, but with
+    // interrupts held.
+    Rcpp::RObject frame(
+        Rf_inherits(data, "data.frame") ? data : R::callInterruptible("as.data.frame", data));
+    Rcpp::DataFrame df(frame);
     R::WriteTable wt(&df);
     write(*multiDim, wt);
 }

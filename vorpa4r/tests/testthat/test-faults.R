@@ -193,9 +193,39 @@ test_that("an interrupt during a write is acted on once the write is done", {
     'cat(tryCatch(SetData(data.frame(Cities = "Lima", Years = 2020L, v = 1), "Spare", 0),',
     '             error = function(e) "refused"), "\\n")'))
   expect_equal(run$status, 0L)
-  # Each write is complete, and then interrupted; no handle is left behind, and no set stays
-  # open to unknown labels.
-  expect_equal(run$output, c(rep("interrupted 2 0 ", 3), "refused "))
+  # Each write is complete and then interrupted, or, where R acts on the interrupt while the
+  # conversion's R code still runs, not written at all; no handle is left behind, and no set
+  # stays open to unknown labels.
+  expect_length(run$output, 4)
+  expect_match(run$output[1:3], "^interrupted (0|2) 0 $")
+  expect_equal(run$output[4], "refused ")
+})
+
+test_that("R code that a write runs for its caller can be interrupted", {
+  skip_without_engine()
+  # A conversion that never ends, in a process that interrupts itself: held interrupts would
+  # leave it running for ever.
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))',
+            normalizePath(fixture())),
+    'dll <- dyn.load(Sys.getenv("VORPA4R_ENGINE"))',
+    'handles <- function() .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), n = integer(1))$n',
+    'before <- GetData("Open")',
+    'start <- handles()',
+    'as.character.endless <- function(x, ...) {',
+    '  tools::pskill(Sys.getpid(), tools::SIGINT)',
+    '  for (i in 1:2e8) NULL',
+    '  "never interrupted"',
+    '}',
+    'cities <- I(structure(c(1, 2), class = "endless"))',
+    'for (write in list(SetData, UpdateData)) {',
+    '  r <- tryCatch(write(data.frame(Cities = cities, Open = 1L), "Open", 1),',
+    '                interrupt = function(e) "interrupted")',
+    '  cat(r, identical(GetData("Open"), before), handles() - start, "\n")',
+    '}'))
+  expect_equal(run$status, 0L)
+  expect_equal(run$output, rep("interrupted TRUE 0 ", 2))
 })
 
 test_that("a read that R finds no memory for leaves no handle behind", {

@@ -1,0 +1,20 @@
+// R code that a data call runs on its caller's behalf: R's conversions, which dispatch to the
+// caller's methods, and warnings, which run the caller's handlers. Such code may take any
+// time, and the data calls hold interrupts (InterruptsHeld.h): it therefore runs with
+// interrupts allowed, inside an evaluation whose jumps become C++ exceptions, so that an
+// interrupt there stops the call and leaves its frames in order.
+#ifndef VORPA4R_RCALLS_H
+#define VORPA4R_RCALLS_H
+
+#include <Rcpp.h>
+
+namespace R {
+
+// `call` evaluated in the global environment, as base::allowInterrupts(call).
+SEXP evalInterruptible(SEXP call);
+// function(x), the function found from the global environment as R code finds it.
+SEXP callInterruptible(const char* function, SEXP x);
+
+}  // namespace R
+
+#endif
