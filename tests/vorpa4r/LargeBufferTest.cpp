@@ -1,9 +1,14 @@
 // The package's large blocks: memory given back is taken again instead of mapped afresh,
 // and every block taken is whole, however it was kept.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "LargeBuffer.h"
@@ -49,6 +54,37 @@ TEST(LargeBuffer, BlocksKeptBeyondTheBoundOrTakenForLessStayWhole) {
         fill(block, 96 * MiB, i);
         Vorpa::releaseLargeBlock(block, 96 * MiB);
     }
+}
+
+// The process's address space in bytes, from the kernel's count of its pages.
+size_t addressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+[[noreturn]] void allocateUnderALimit() {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i) blocks.push_back(Vorpa::allocateLargeBlock(64 * MiB));
+    for (void* block : blocks) Vorpa::keepLargeBlock(block, 64 * MiB);
+    // Room for 200 MB more: a block of 300 MB fits only once the 256 MB kept are given back.
+    const rlimit limit{addressSpace() + 200 * MiB, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    try {
+        fill(Vorpa::allocateLargeBlock(300 * MiB), 300 * MiB, 1);
+    } catch (const std::bad_alloc&) {
+        _exit(1);
+    }
+    _exit(0);
+}
+
+TEST(LargeBuffer, KeptBlocksMakeRoomUnderALimitOfAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own mappings need the address space a limit takes";
+#else
+    EXPECT_EXIT(allocateUnderALimit(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

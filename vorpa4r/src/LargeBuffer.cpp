@@ -119,8 +119,9 @@ class KeptBlocks {
     }
 
   private:
-    // Idle blocks kept outside writes: the memory of a few results of 10^7 rows.
-    static constexpr uintptr_t IdleBytesKept = uintptr_t{1} << 30;
+    // Idle blocks kept outside writes: the memory of two results of 10^7 rows. It counts
+    // against a limit of address space, where a new block that finds no room frees them.
+    static constexpr uintptr_t IdleBytesKept = uintptr_t{512} << 20;
 
     uintptr_t idleBytes() const {
         uintptr_t bytes = 0;
@@ -174,9 +175,15 @@ KeptBlocks& keptBlocks() {
 void* allocateLargeBlock(size_t bytes) {
     if (bytes > SIZE_MAX - 2 * HugePageBytes) throw std::bad_alloc();
     const uintptr_t length = roundUp(bytes);
-    uintptr_t block = keptBlocks().take(length);
-    if (block == 0) block = mapAligned(length);
-    return reinterpret_cast<void*>(block);
+    if (const uintptr_t kept = keptBlocks().take(length)) return reinterpret_cast<void*>(kept);
+    try {
+        return reinterpret_cast<void*>(mapAligned(length));
+    } catch (const std::bad_alloc&) {
+        // Under a limit of address space (ulimit -v), the blocks kept for reuse count as
+        // used: given back, they may make room.
+        keptBlocks().releaseAll();
+        return reinterpret_cast<void*>(mapAligned(length));
+    }
 }
 
 void releaseLargeBlock(void* block, size_t bytes) noexcept {

@@ -14,4 +14,10 @@ SEXP callInterruptible(const char* function, SEXP x) {
     return evalInterruptible(call);
 }
 
+Rcpp::DataFrame asDataFrame(SEXP data) {
+    if (Rf_inherits(data, "data.frame")) return Rcpp::DataFrame(data);
+    Rcpp::RObject frame(callInterruptible("as.data.frame", data));
+    return Rcpp::DataFrame(frame);
+}
+
 }  // namespace R

@@ -14,6 +14,9 @@ namespace R {
 SEXP evalInterruptible(SEXP call);
 // function(x), the function found from the global environment as R code finds it.
 SEXP callInterruptible(const char* function, SEXP x);
+// `data` as a data frame: itself, or what as.data.frame makes of it (as Rcpp would, with
+// interrupts allowed).
+Rcpp::DataFrame asDataFrame(SEXP data);
 
 }  // namespace R
 

@@ -1,6 +1,7 @@
 #include "RValue.h"
 
 #include "DataTable.h"
+#include "RCalls.h"
 #include "VorpaException.h"
 
 namespace R {
@@ -22,7 +23,7 @@ SEXP Value::createSExpr() { return m_Value->createSExpr(); }
 
 void Value::getValue(Vorpa::Value& dest) {
     if (!m_Df) throw Vorpa::VorpaException("Dataframe not set when trying to write Scalar");
-    m_Converted = Rcpp::DataFrame(m_Df);
+    m_Converted = asDataFrame(m_Df);
     const R_xlen_t columns = Rf_xlength(m_Converted);
     if (columns > 1)
         throw Vorpa::VorpaException(

@@ -258,11 +258,7 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
     // Declared before the table, whose columns keep their texts in large blocks too: every
     // large buffer of the write, the table's included, goes back to the pool for the next.
     Vorpa::LargeBlockReuse reuse;
-    // Rcpp would make a data frame of anything else with as.data.frame too, but with
-    // interrupts held.
-    Rcpp::RObject frame(
-        Rf_inherits(data, "data.frame") ? data : R::callInterruptible("as.data.frame", data));
-    Rcpp::DataFrame df(frame);
+    Rcpp::DataFrame df(R::asDataFrame(data));
     R::WriteTable wt(&df);
     write(*multiDim, wt);
 }

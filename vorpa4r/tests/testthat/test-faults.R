@@ -222,10 +222,18 @@ test_that("R code that a write runs for its caller can be interrupted", {
     'for (write in list(SetData, UpdateData)) {',
     '  r <- tryCatch(write(data.frame(Cities = cities, Open = 1L), "Open", 1),',
     '                interrupt = function(e) "interrupted")',
-    '  cat(r, identical(GetData("Open"), before), handles() - start, "\n")',
+    '  cat(r, identical(GetData("Open"), before), handles() - start, "\\n")',
+    '}',
+    # Data that is not a data frame yet, for an identifier and for a scalar.
+    'as.data.frame.endless <- function(x, ...) as.character.endless(x)',
+    'for (name in c("Open", "Budget")) {',
+    '  old <- GetData(name)',
+    '  r <- tryCatch(SetData(structure(list(1), class = "endless"), name, 0),',
+    '                interrupt = function(e) "interrupted")',
+    '  cat(r, identical(GetData(name), old), handles() - start, "\\n")',
     '}'))
   expect_equal(run$status, 0L)
-  expect_equal(run$output, rep("interrupted TRUE 0 ", 2))
+  expect_equal(run$output, rep("interrupted TRUE 0 ", 4))
 })
 
 test_that("a read that R finds no memory for leaves no handle behind", {
