@@ -64,7 +64,8 @@ size_t addressSpace() {
     return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-[[noreturn]] void allocateUnderALimit() {
+// Unused where the sanitizer skips the test below.
+[[noreturn, maybe_unused]] void allocateUnderALimit() {
     std::vector<void*> blocks;
     for (int i = 0; i < 4; ++i) blocks.push_back(Vorpa::allocateLargeBlock(64 * MiB));
     for (void* block : blocks) Vorpa::keepLargeBlock(block, 64 * MiB);
