@@ -47,6 +47,16 @@ run_fresh <- function(code, env = character()) {
   list(output = out, status = if (is.null(attr(out, "status"))) 0L else attr(out, "status"))
 }
 
+# The first lines of a fresh process's script: the package on the test engine with a project
+# open, and handles(), the engine's count of live handles.
+fresh_session <- function(project = fixture()) {
+  c('library(vorpa4r)',
+    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))',
+            normalizePath(project)),
+    'dll <- dyn.load(Sys.getenv("VORPA4R_ENGINE"))',
+    'handles <- function() .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), n = integer(1))$n')
+}
+
 sorted <- function(df) {
   df <- df[do.call(order, unname(as.list(df))), , drop = FALSE]
   rownames(df) <- NULL

@@ -169,11 +169,7 @@ test_that("an interrupt during a write is acted on once the write is done", {
   # garbage collection ends, and the conversion of numbers to labels calls back into R, here
   # into a conversion that leaves an interrupt pending and makes every allocation collect.
   run <- run_fresh(c(
-    'library(vorpa4r)',
-    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))',
-            normalizePath(fixture())),
-    'dll <- dyn.load(Sys.getenv("VORPA4R_ENGINE"))',
-    'handles <- function() .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), n = integer(1))$n',
+    fresh_session(),
     'invisible(GetData("Spare"))',
     'start <- handles()',
     'as.character <- function(x, ...) {',
@@ -206,11 +202,7 @@ test_that("R code that a write runs for its caller can be interrupted", {
   # A conversion that never ends, in a process that interrupts itself: held interrupts would
   # leave it running for ever.
   run <- run_fresh(c(
-    'library(vorpa4r)',
-    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))',
-            normalizePath(fixture())),
-    'dll <- dyn.load(Sys.getenv("VORPA4R_ENGINE"))',
-    'handles <- function() .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), n = integer(1))$n',
+    fresh_session(),
     'before <- GetData("Open")',
     'start <- handles()',
     'as.character.endless <- function(x, ...) {',
@@ -247,10 +239,7 @@ test_that("a read that R finds no memory for leaves no handle behind", {
   # R's vector memory is capped; ballast grows until reads of the result fail, then until it
   # cannot grow.
   run <- run_fresh(c(
-    'library(vorpa4r)',
-    sprintf('stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject("%s"))', project),
-    'dll <- dyn.load(Sys.getenv("VORPA4R_ENGINE"))',
-    'handles <- function() .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), n = integer(1))$n',
+    fresh_session(project),
     'SetData(expand.grid(B = paste0("b", 1:1000), A = paste0("a", 1:250))[2:1] |> transform(X = 1.5), "X", 0)',
     'invisible(gc()); start <- handles(); failed <- 0; ballast <- list()',
     'repeat {',
