@@ -77,12 +77,12 @@ void* dataPointer(SEXP x, Rboolean) {
     if (DeferredTexts* texts = textsOf(x)) {
         SEXP made = madeStrings(x, *texts);
         const R_xlen_t n = texts->size();
-        // The last string made frees the texts.
         for (R_xlen_t i = 0; i < n; ++i) {
             if (texts->isMade(i)) continue;
             SET_STRING_ELT(made, i, texts->make(i));
-            if (texts->markMade(i)) break;
+            texts->markMade(i);
         }
+        // Every string is made: the vector is an ordinary one from now on.
         freeTexts(R_altrep_data1(x));
     }
     UNPROTECT(1);
