@@ -18,6 +18,8 @@ constexpr int pollIntervalUsec = 50000;
 struct Connection {
     std::atomic<HostLink*> host{nullptr};
     std::atomic<volatile int*> rInterruptPending{nullptr};
+    // Set only where the interrupt also ends code that R holds interrupts back for.
+    std::atomic<volatile int*> rInterruptsSuspended{nullptr};
     void (*rsPolledEvents)() = nullptr;  // R's thread only
     std::atomic<int> interrupted{0};
     // The host's interrupt stays pending until the host has dealt with it; R gets it once,
@@ -37,6 +39,8 @@ void deliverOnce() {
     if (g_Connection.armed.exchange(0) == 0) return;
     g_Connection.interrupted.store(1);
     if (volatile int* pending = g_Connection.rInterruptPending.load()) *pending = 1;
+    // R looks at neither its pending interrupt nor the host while interrupts are held back.
+    if (volatile int* suspended = g_Connection.rInterruptsSuspended.load()) *suspended = 0;
 }
 
 void pollHost() {
@@ -60,7 +64,8 @@ int onHostInterrupt(int) {
 }
 }  // namespace
 
-InterruptBridge::InterruptBridge(const RApi& api, HostLink* host) : m_Api(api), m_Host(host) {
+InterruptBridge::InterruptBridge(const RApi& api, HostLink* host, HeldBack heldBack)
+    : m_Api(api), m_Host(host) {
     if (host == nullptr || api.R_PolledEvents == nullptr || api.R_interrupts_pending == nullptr)
         return;
     // A call made from inside a running script leaves the bridge to the call that runs it:
@@ -69,10 +74,17 @@ InterruptBridge::InterruptBridge(const RApi& api, HostLink* host) : m_Api(api), 
     m_Connected = true;
     m_RsPolledEvents = *api.R_PolledEvents;
     g_Connection.rsPolledEvents = m_RsPolledEvents;
+    // An interrupt that an earlier call into R (of the same call from the model, as the
+    // stop's finalizers and its closing of sinks) got already is not this call's.
+    const bool alreadyDelivered = g_Connection.interrupted.load() != 0 && host->interruptPending();
     g_Connection.interrupted.store(0);
-    g_Connection.pendingSeen = false;
+    g_Connection.pendingSeen = alreadyDelivered;
     g_Connection.rInterruptPending.store(api.R_interrupts_pending);
-    g_Connection.armed.store(1);
+    if (heldBack == HeldBack::Ends && api.R_interrupts_suspended != nullptr) {
+        m_RsInterruptsSuspended = *api.R_interrupts_suspended;
+        g_Connection.rInterruptsSuspended.store(api.R_interrupts_suspended);
+    }
+    g_Connection.armed.store(alreadyDelivered ? 0 : 1);
     g_Connection.host.store(host);
     *api.R_PolledEvents = pollHost;
     if (api.R_wait_usec != nullptr) {
@@ -94,6 +106,9 @@ InterruptBridge::~InterruptBridge() {
     // An interrupt R has not acted on (it came while R held interrupts back) belongs to this
     // call; the next script must not start out interrupted.
     *m_Api.R_interrupts_pending = 0;
+    // Code whose holding back the interrupt ended never got to put it back.
+    if (g_Connection.rInterruptsSuspended.exchange(nullptr) != nullptr)
+        *m_Api.R_interrupts_suspended = m_RsInterruptsSuspended;
     *m_Api.R_PolledEvents = m_RsPolledEvents;
     if (m_Api.R_wait_usec != nullptr) *m_Api.R_wait_usec = m_RsWaitUsec;
     g_Connection.host.store(nullptr);

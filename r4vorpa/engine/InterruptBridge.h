@@ -13,8 +13,15 @@ class RApi;
 
 class InterruptBridge : Common::NonCopyable {
   public:
+    // What the host's interrupt does to code during which R holds interrupts back (a
+    // finalizer, for one): R acts on it once that code is done, or it ends that code too.
+    // Ending it is only for calls where R catches the jump close by and nothing of the
+    // model's waits on the code's end, as R's exit finalizers: one that never ends would
+    // otherwise keep the model from stopping R until the host itself is ended.
+    enum class HeldBack { Waits, Ends };
+
     // Without a host, or on an R without the hooks, nothing is connected.
-    InterruptBridge(const RApi& api, HostLink* host);
+    InterruptBridge(const RApi& api, HostLink* host, HeldBack heldBack = HeldBack::Waits);
     ~InterruptBridge();
 
     // True once the host's interrupt has reached R during this call.
@@ -25,6 +32,7 @@ class InterruptBridge : Common::NonCopyable {
     HostLink* m_Host;
     void (*m_RsPolledEvents)() = nullptr;
     int m_RsWaitUsec = 0;
+    int m_RsInterruptsSuspended = 0;
     bool m_Connected = false;
 };
 

@@ -84,6 +84,7 @@ using NewEnv = SEXP (*)(SEXP, int, int);
     X(R_PolledEvents, rtypes::PolledEvents*)          \
     X(R_wait_usec, int*)                              \
     X(R_interrupts_pending, int*)                     \
+    X(R_interrupts_suspended, int*)                   \
     X(ptr_R_ReadConsole, rtypes::ReadConsole*)        \
     X(ptr_R_WriteConsole, rtypes::WriteConsole*)      \
     X(ptr_R_WriteConsoleEx, rtypes::WriteConsoleEx*)  \

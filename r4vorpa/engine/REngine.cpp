@@ -176,8 +176,9 @@ bool evaluate(const RApi& r, const ScriptCalls* calls, SEXP expression, ConsoleB
 // locale, mask), R's stack check pointed at this thread, the host's interrupt and message
 // window, and the guard against R's C stack running out.
 struct CallIntoR : Common::NonCopyable {
-    CallIntoR(const RApi& r, HostLink* host)
-        : stack(r), interrupts(r, host), console(r, host), overflow(r) {}
+    CallIntoR(const RApi& r, HostLink* host,
+              InterruptBridge::HeldBack heldBack = InterruptBridge::HeldBack::Waits)
+        : stack(r), interrupts(r, host, heldBack), console(r, host), overflow(r) {}
     HostStateScope hostState;
     ThreadStackScope stack;
     InterruptBridge interrupts;
@@ -342,14 +343,17 @@ void REngine::terminate() {
 // Run here, as a script is run, a quit is refused and its output is the model's. R runs each
 // finalizer in a top-level context of its own, reporting its error and going on to the next,
 // and before it closes sinks and devices, which a finalizer may still write to. R holds back
-// interrupts while a finalizer runs, here as under Rscript: one that never ends is ended only
-// with the host (its second Ctrl-C).
+// interrupts while a finalizer runs; here the host's interrupt ends the finalizer running
+// then all the same (R goes on to the next), so that one that never ends does not keep the
+// model from stopping R. The stop then raises that it was interrupted.
 void REngine::runExitFinalizers() {
     const RApi& r = *m_Api;
     if (!g_StartedR || r.R_RunExitFinalizers == nullptr) return;
-    CallIntoR call(r, m_Host);
+    CallIntoR call(r, m_Host, InterruptBridge::HeldBack::Ends);
     auto finalize = [&] { r.R_RunExitFinalizers(); };
     if (!inTopLevel(r, finalize)) throw std::runtime_error(lastRError(r, call.interrupts));
+    if (call.interrupts.interrupted())
+        throw std::runtime_error("R_tryEval: interrupted while R ran its exit finalizers");
 }
 
 }  // namespace r4vorpa

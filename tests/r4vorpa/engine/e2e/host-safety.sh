@@ -143,6 +143,28 @@ g <- new.env(); reg.finalizer(g, function(g) cat("last finalizer ran\n"), onexit
   expect_out 'R cannot quit inside the host'
   [[ -s $work/saved.json ]] || fail "the project was not saved after R stopped"
   ;;
+endless-exit-finalizer)
+  # R holds interrupts back while a finalizer runs; one that never ends must not keep the
+  # model from stopping R. Ctrl-C ends it, the next finalizer still runs, R's sinks are still
+  # closed, and the stop reports that it was interrupted.
+  script endless.R 'sink(file.path("'"$work"'", "sunk.txt"))
+e <- new.env(); reg.finalizer(e, function(e) { writeLines("in", file.path("'"$work"'", "in.txt")); repeat {} }, onexit = TRUE)
+g <- new.env(); reg.finalizer(g, function(g) cat("next finalizer ran\n"), onexit = TRUE)
+cat("into the sink\n")'
+  timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" \
+    --save "$work/saved.json" "$work/endless.R" >"$work/out" 2>"$work/err" < <(sleep $limit) &
+  pid=$!
+  for ((i = 0; i < 300; i++)); do [[ -e $work/in.txt ]] && break; sleep 0.1; done
+  sleep 0.5
+  kill -INT "$(pgrep -P "$pid" -x vorpa-host || echo "$pid")"
+  wait "$pid"
+  status=$?
+  [[ $status -ne 137 ]] || fail "the host hung in an exit finalizer and was killed"
+  expect_status 1
+  expect_err '^vorpa-host: error raised in R_terminate \(severity 1\): R_tryEval: interrupted while R ran its exit finalizers$'
+  grep -q 'next finalizer ran' "$work/sunk.txt" || fail "the finalizer after the endless one did not run"
+  [[ -s $work/saved.json ]] || fail "the project was not saved after R stopped"
+  ;;
 error-texts)
   # Errors say where and why, and reach the modeller once.
   script parse.R 'x <- 1
