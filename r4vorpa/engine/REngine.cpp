@@ -105,8 +105,13 @@ class ProtectionScope : Common::NonCopyable {
 std::string lastRError(const RApi& r, const InterruptBridge& interrupts) {
     const char* message = r.R_curErrorBuf();
     std::string text = message != nullptr ? message : "";
-    // An interrupt stops R without a message, unless the script turned it into an error.
-    if (text.empty() && interrupts.interrupted()) text = "interrupted";
+    // An interrupt stops R without a message, unless the script turned it into an error; so
+    // does an abort restart (invokeRestart("abort")), after which the modeller would otherwise
+    // see a failure that says nothing.
+    if (text.empty())
+        text = interrupts.interrupted()
+                   ? "interrupted"
+                   : "the script was aborted (an \"abort\" restart) without an error message";
     return "R_tryEval: " + text;
 }
 

@@ -89,12 +89,15 @@ TEST_F(FakeREngine, EvaluatesEveryExpressionAndBalancesProtections) {
 }
 
 TEST_F(FakeREngine, StopsAtTheFirstFailingExpressionWithRsText) {
+    const std::string aborted =
+        "the script was aborted (an \"abort\" restart) without an error message";
     struct Case {
         const char* errorText;
-        const char* expected;
+        std::string expected;
     } cases[] = {{"Error: boom\n", "R_tryEval: Error: boom\n"},
-                 {"", "R_tryEval: "},
-                 {nullptr, "R_tryEval: "}};
+                 // R left no message: it jumped to the top level without an error.
+                 {"", "R_tryEval: " + aborted},
+                 {nullptr, "R_tryEval: " + aborted}};
     for (const Case& c : cases) {
         fake.script(1, 3, 1, c.errorText);
         EXPECT_EQ(failureOf([&] { engine.executeScript(L"a <- 1; stop('boom'); c <- 3"); }),

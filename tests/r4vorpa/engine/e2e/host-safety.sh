@@ -175,15 +175,24 @@ f <- function() stop("demand exceeds capacity")
 
 f()
 cat("never\n")'
+  # An abort restart stops a script without an error message: it still says what happened,
+  # and the next script runs.
+  script aborts.R 'cat("aborting\n")
+invokeRestart("abort")
+cat("never\n")'
   printf 'cat("crlf ok\\n")\r\nx <- 1\r\n' >"$work/crlf.R"
   printf '\xef\xbb\xbfcat("bom ok\\n")\n' >"$work/bom.R"
-  host "$work/parse.R" "$work/runtime.R" "$work/crlf.R" "$work/bom.R"
+  host "$work/parse.R" "$work/aborts.R" "$work/runtime.R" "$work/crlf.R" "$work/bom.R"
   expect_status 1
   expect_err "$(raised 'PARSE_ERROR: 3:8: unexpected symbol')"
   expect_err "$(raised 'Error in f\(\) : demand exceeds capacity')"
   expect_err '^at line 4 of the script$'
+  expect_err "$(raised 'the script was aborted \(an "abort" restart\) without an error message')"
+  expect_err '^at line 2 of the script$'
+  expect_out '^aborting$'
   expect_count 'demand exceeds capacity' "$work/err" 1
   expect_no_out 'demand exceeds capacity|never'
+  expect_no_err 'R_tryEval: $'
   expect_out '^crlf ok$'
   expect_out '^bom ok$'
   ;;
