@@ -93,9 +93,28 @@ SEXP wideToCharsxp(const wchar_t* text, size_t length) {
 
 SEXP wideToCharsxp(const std::wstring& text) { return wideToCharsxp(text.data(), text.size()); }
 
+namespace {
+// What an argument is, for the message that refuses it.
+std::string described(SEXP x) {
+    if (x == R_NilValue) return "NULL";
+    SEXP classes = Rf_getAttrib(x, R_ClassSymbol);
+    if (TYPEOF(classes) == STRSXP && XLENGTH(classes) > 0 && STRING_ELT(classes, 0) != NA_STRING)
+        return std::string("an object of class ") + CHAR(STRING_ELT(classes, 0));
+    return std::string("a value of type ") + Rf_type2char(TYPEOF(x));
+}
+}  // namespace
+
+// A missing value would otherwise arrive as the two letters NA and name whatever is called
+// so: an identifier, a file.
 WideTextParameter::WideTextParameter(SEXP x) {
-    if (TYPEOF(x) != STRSXP) throw Rcpp::not_compatible("expecting a string");
-    if (Rf_xlength(x) != 1) throw Rcpp::not_compatible("expecting a single value");
+    // Rcpp's message as it is (its std::string constructor would wrap it in "Not compatible").
+    auto refuse = [](const std::string& message) {
+        throw Rcpp::not_compatible("%s", message.c_str());
+    };
+    if (TYPEOF(x) != STRSXP) refuse("expecting a string, not " + described(x));
+    if (Rf_xlength(x) != 1)
+        refuse("expecting a single value, not " + std::to_string(Rf_xlength(x)) + " strings");
+    if (STRING_ELT(x, 0) == NA_STRING) refuse("expecting a string, not NA");
     m_Text = charsxpToWide(STRING_ELT(x, 0));
 }
 

@@ -19,7 +19,8 @@ SEXP wideToCharsxp(const wchar_t* text, size_t length);
 SEXP wideToCharsxp(const std::wstring& text);
 SEXP utf8ToCharsxp(const std::string& text);
 
-// The one string of a character vector of length 1, as the entry points take it.
+// The one string of a character vector of length 1, as the entry points take it; a missing
+// value is refused.
 class WideTextParameter {
   public:
     explicit WideTextParameter(SEXP x);

@@ -105,6 +105,38 @@ test_that("arguments are checked as the entry points convert them", {
   CloseProject()
 })
 
+test_that("an identifier name that is not one string is refused alike by every data call", {
+  skip_without_engine()
+  project <- write_project(c(
+    '{ "name": "Cities", "kind": "set", "elements": ["Paris"] }',
+    '{ "name": "NA", "kind": "parameter", "index": ["Cities"], "data": [["Paris", 1.5]] }'))
+  open_model(project)
+  handles <- live_handles()
+  frame <- data.frame(Cities = "Paris", v = 2)
+  calls <- list(GetData = function(name) GetData(name),
+                SetData = function(name) SetData(frame, name, 0),
+                UpdateData = function(name) UpdateData(frame, name, 0))
+  # name, message
+  cases <- list(
+    list(NA_character_, "expecting a string, not NA"),
+    list(character(), "expecting a single value, not 0 strings"),
+    list(c("NA", "NA"), "expecting a single value, not 2 strings"),
+    list(NA, "expecting a string, not a value of type logical"),
+    list(1, "expecting a string, not a value of type double"),
+    list(NULL, "expecting a string, not NULL"),
+    list(factor("NA"), "expecting a string, not an object of class factor"),
+    list(list("NA"), "expecting a string, not a value of type list"))
+  refusal <- function(call, name) tryCatch({ call(name); "no error" }, error = conditionMessage)
+  for (call in names(calls))
+    for (case in cases)
+      expect_identical(refusal(calls[[call]], case[[1]]), case[[2]],
+                       info = paste(call, deparse(case[[1]])))
+  expect_identical(live_handles(), handles)
+  # The identifier that is named "NA" is untouched, and still reached by its name.
+  expect_identical(GetData("NA")[[2]], 1.5)
+  CloseProject()
+})
+
 test_that("errors reach R as conditions of the exception's class", {
   skip_without_engine()
   open_model()
