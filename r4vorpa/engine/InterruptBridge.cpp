@@ -40,7 +40,13 @@ void deliverOnce() {
     g_Connection.interrupted.store(1);
     if (volatile int* pending = g_Connection.rInterruptPending.load()) *pending = 1;
     // R looks at neither its pending interrupt nor the host while interrupts are held back.
-    if (volatile int* suspended = g_Connection.rInterruptsSuspended.load()) *suspended = 0;
+    // Only R's own holding back (1) is ended: code that marks its hold otherwise, such as a
+    // data call that must complete or never begin, keeps it, and R acts once it is done.
+    if (volatile int* suspended = g_Connection.rInterruptsSuspended.load()) {
+        int heldByR = 1;
+        __atomic_compare_exchange_n(const_cast<int*>(suspended), &heldByR, 0, false,
+                                    __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    }
 }
 
 void pollHost() {

@@ -17,7 +17,8 @@ class InterruptBridge : Common::NonCopyable {
     // finalizer, for one): R acts on it once that code is done, or it ends that code too.
     // Ending it is only for calls where R catches the jump close by and nothing of the
     // model's waits on the code's end, as R's exit finalizers: one that never ends would
-    // otherwise keep the model from stopping R until the host itself is ended.
+    // otherwise keep the model from stopping R until the host itself is ended. Only R's own
+    // holding back is ended, not a data call's (which marks it as its own).
     enum class HeldBack { Waits, Ends };
 
     // Without a host, or on an R without the hooks, nothing is connected.

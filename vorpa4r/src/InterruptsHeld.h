@@ -15,14 +15,25 @@ namespace R {
 
 class InterruptsHeld {
   public:
-    InterruptsHeld() : m_WereSuspended(R_interrupts_suspended) { R_interrupts_suspended = TRUE; }
+    // R's flag holds 1 where R holds interrupts back itself. A host that must end an endless
+    // exit finalizer may end R's own holding back, never one with another value: a data call
+    // marks its own with this one, which R's checks read as held all the same.
+    static constexpr int HeldByDataCall = 2;
+
+    InterruptsHeld() : m_WereSuspended(flag()) { flag() = HeldByDataCall; }
     // Leaves a pending interrupt pending: acting on it here would be the jump this avoids.
-    ~InterruptsHeld() { R_interrupts_suspended = m_WereSuspended; }
+    ~InterruptsHeld() { flag() = m_WereSuspended; }
     InterruptsHeld(const InterruptsHeld&) = delete;
     InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 
+    // R's flag as the int it is: an Rboolean cannot hold the data call's mark.
+    static volatile int& flag() {
+        static_assert(sizeof(Rboolean) == sizeof(int), "R's flag is an int");
+        return *reinterpret_cast<volatile int*>(&R_interrupts_suspended);
+    }
+
   private:
-    Rboolean m_WereSuspended;
+    int m_WereSuspended;
 };
 
 }  // namespace R

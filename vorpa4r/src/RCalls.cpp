@@ -1,8 +1,25 @@
 #include "RCalls.h"
 
+#include "InterruptsHeld.h"
+
 namespace R {
 
+namespace {
+// base::allowInterrupts puts back "held" as R's own 1, not as the data call's mark.
+class KeepsHoldMark {
+  public:
+    KeepsHoldMark() : m_Mark(InterruptsHeld::flag()) {}
+    ~KeepsHoldMark() { InterruptsHeld::flag() = m_Mark; }
+    KeepsHoldMark(const KeepsHoldMark&) = delete;
+    KeepsHoldMark& operator=(const KeepsHoldMark&) = delete;
+
+  private:
+    int m_Mark;
+};
+}  // namespace
+
 SEXP evalInterruptible(SEXP call) {
+    const KeepsHoldMark mark;
     Rcpp::Shield<SEXP> allow(
         Rf_lang3(R_DoubleColonSymbol, R_BaseSymbol, Rf_install("allowInterrupts")));
     Rcpp::Shield<SEXP> allowed(Rf_lang2(allow, call));
