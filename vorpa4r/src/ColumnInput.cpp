@@ -10,6 +10,7 @@
 
 #include "RCalls.h"
 #include "RText.h"
+#include "TextConversion.h"
 #include "VorpaException.h"
 
 namespace R {
@@ -27,11 +28,10 @@ std::string numberText(double value) {
     return text;
 }
 
-// The bytes of a text as a reader can see them: printable ASCII as it is, the rest escaped.
+// The bytes of a text as a reader can see them: printable ASCII as it is, the rest escaped; a
+// long one cut as messageText cuts it.
 std::string shownText(SEXP charsxp) {
-    // A long text shows its start and its length: a message of the whole would bury the
-    // console or the host's message window.
-    constexpr int ShownBytes = 80;
+    constexpr int ShownBytes = static_cast<int>(Vorpa::MessageTextBytes);
     const int length = LENGTH(charsxp);
     std::string shown = "\"";
     const char* text = CHAR(charsxp);

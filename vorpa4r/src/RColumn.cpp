@@ -56,7 +56,7 @@ std::string ColumnCommon<V>::columnDescription(Rcpp::DataFrame& dfObj) const {
             // A name that cannot be read leaves the identifier's column name in the message.
         }
     }
-    return "column " + std::to_string(m_Id + 1) + " ('" + name + "')";
+    return "column " + std::to_string(m_Id + 1) + " ('" + Vorpa::messageText(name) + "')";
 }
 
 template <typename V>

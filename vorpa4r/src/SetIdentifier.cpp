@@ -130,8 +130,9 @@ std::wstring SetIdentifier::getElementName(int element) {
 int SetIdentifier::getElementFromLabel(const std::wstring& label) {
     auto entry = m_LabelsToElements.find(label);
     if (entry != m_LabelsToElements.end()) return m_First + entry->second;
-    const std::string notFound = "Couldn't find set element with label " + toNarrowText(label) +
-                                 " in Set " + toNarrowText(m_IdentifierName);
+    const std::string notFound = "Couldn't find set element with label " +
+                                 messageText(toNarrowText(label)) + " in Set " +
+                                 toNarrowText(m_IdentifierName);
     if (modeForUnknownElements != 1) throw UnknownLabelException(notFound);
     if (addMissingElement(label)) return m_First + m_LabelsToElements.find(label)->second;
     // Why the engine would not add it (a label its set cannot hold) is what the user needs.

@@ -168,6 +168,13 @@ std::string toNarrowText(const std::wstring& text) {
     }
 }
 
+std::string messageText(const std::string& text) {
+    if (text.size() <= MessageTextBytes) return text;
+    size_t cut = MessageTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::wstring a2wLenient(const std::string& text) {
     try {
         return a2w(text);

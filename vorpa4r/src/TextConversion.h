@@ -27,6 +27,11 @@ long utf8ToWideAt(const char* text, size_t length, wchar_t* out);
 // For messages and paths, which must never turn into a conversion failure: the locale's
 // text when the locale can represent it, otherwise UTF-8.
 std::string toNarrowText(const std::wstring& text);
+// A user's text (a label, a column name) as a message quotes it: a long one by its first
+// MessageTextBytes bytes, cut where a UTF-8 character begins, and its length, since the whole
+// would bury the console or the host's message window.
+constexpr size_t MessageTextBytes = 80;
+std::string messageText(const std::string& text);
 // For texts from the C library (loader messages): the locale's text, else UTF-8 with
 // undecodable bytes replaced.
 std::wstring a2wLenient(const std::string& text);

@@ -93,6 +93,14 @@ test_that("writes that would not store what was meant are refused, and change no
     list("Motto", data.frame(Cities = "Paris",
                              Motto = paste0(strrep("a", 78), "\xff", strrep("b", 1e5))), 0,
          paste0("Text \"", strrep("a", 78), "\\xffb...\" (100079 bytes) in column 2 ('Motto') at row 1 cannot be read")),
+    # So are long labels a set lacks and long column names, cut where a character begins.
+    list("Spare", data.frame(Cities = strrep("L", 1e5), Years = 2020L, v = 1), 0,
+         paste0("Couldn't find set element with label ", strrep("L", 80),
+                "... (100000 bytes) in Set Cities, in column 1 ('Cities') at row 1;")),
+    list("Nearest", data.frame(Cities = "Paris", Nearest = paste0("a", strrep("\u00fc", 1e4))), 0,
+         paste0("label a", strrep("\u00fc", 39), "... (20001 bytes) in Set Cities, in column 2")),
+    list("Stock", with_column(data.frame(Hubs = "Paris", Years = 2020L), strrep("n", 1e5), factor(7)), 1,
+         paste0("A factor in column 3 ('", strrep("n", 80), "... (100000 bytes)') holds the codes")),
     list("Spare", data.frame(Cities = "Rome", Years = 2020L, v = I(list(1))), 1,
          "Data of type list in column 3 ('v') cannot be written as numbers"),
     list("Spare", data.frame(Cities = c("Paris", "Lima", "Berlin", "Quito"), Years = 2020L, v = 1), 0,
@@ -143,7 +151,9 @@ test_that("writes that would not store what was meant are refused, and change no
     list("Slogan", NA_character_, "Missing value (NA)"),
     list("Slogan", NA, "Missing value (NA)"),
     list("Slogan", "bad\xff", "Text \"bad\\xff\" cannot be read"),
-    list("Capital", NA_character_, "Missing value (NA)"))
+    list("Capital", NA_character_, "Missing value (NA)"),
+    list("Capital", strrep("L", 1e5),
+         paste0("Couldn't find set element with label ", strrep("L", 80), "... (100000 bytes) in Set Cities")))
   for (case in scalars)
     expect_error(SetData(case[[2]], case[[1]], 1), case[[3]], fixed = TRUE, label = case[[3]])
   expect_identical(GetData("Count"), 7L)
