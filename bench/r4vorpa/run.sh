@@ -57,6 +57,23 @@ awk -v hw="$host_wall" -v pw="$plain_wall" -v hc="$host_cpu" -v pc="$plain_cpu" 
          (hw / pw <= 1.0 ? "met" : "NOT met")
 }'
 
+# Small calls: a model that runs R in a loop pays the plug-in's cost per script. 2,000
+# one-line scripts in one host run, less a run of one, against R parsing and evaluating the
+# same line 2,000 times itself.
+calls=2000
+scripts=()
+for ((i = 1; i <= calls; i++)); do echo "x <- $i" >"$work/call-$i.R"; scripts+=("$work/call-$i.R"); done
+TIMEFORMAT='%R'
+one=$( { time "$build/vorpa-host" --project "$here/model.json" --r-home "$r_home" "${scripts[0]}" >/dev/null 2>&1; } 2>&1)
+many=$( { time "$build/vorpa-host" --project "$here/model.json" --r-home "$r_home" "${scripts[@]}" >/dev/null 2>&1; } 2>&1)
+in_r=$(Rscript -e 'n <- as.integer(commandArgs(TRUE)[1])
+t <- system.time(for (i in seq_len(n)) eval(parse(text = paste("x <-", i)), globalenv()))
+cat(t[["elapsed"]])' "$calls")
+awk -v one="$one" -v many="$many" -v r="$in_r" -v n="$calls" 'BEGIN {
+  printf "  one-line script, per call: plug-in %.0f us, R parsing and evaluating it %.0f us\n",
+         (many - one) / (n - 1) * 1e6, r / n * 1e6
+}'
+
 # Interrupt latency: the host makes an interrupt pending half a second into each script and
 # reports how long the call took to return after it. Target: under 0.5 s.
 printf 'repeat {}\n' >"$work/repeat.R"

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <optional>
+
 #include "engine/RApi.h"
 
 namespace r4vorpa {
@@ -14,16 +16,26 @@ constexpr std::uintptr_t topTolerance = 64 * 1024;
 
 }  // namespace
 
-bool currentThreadStack(StackBounds& bounds) {
+namespace {
+std::optional<StackBounds> askThreadLibrary() {
     pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return std::nullopt;
     void* address = nullptr;
     std::size_t size = 0;
     const bool known = pthread_attr_getstack(&attr, &address, &size) == 0 && size > 0;
     pthread_attr_destroy(&attr);
-    if (!known) return false;
-    bounds.low = reinterpret_cast<std::uintptr_t>(address);
-    bounds.high = bounds.low + size;
+    if (!known) return std::nullopt;
+    const auto low = reinterpret_cast<std::uintptr_t>(address);
+    return StackBounds{low, low + size};
+}
+}  // namespace
+
+bool currentThreadStack(StackBounds& bounds) {
+    // For the initial thread the thread library reads all of /proc/self/maps, which was half
+    // of what a short script cost; a thread's stack stays where it is while the thread lives.
+    thread_local const std::optional<StackBounds> stack = askThreadLibrary();
+    if (!stack) return false;
+    bounds = *stack;
     return true;
 }
 
