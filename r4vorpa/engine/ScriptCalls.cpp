@@ -21,9 +21,14 @@ const char* const callsSource = R"(local({
         options(show.error.messages = shown)
         shown <<- NULL
     }
+    # An interrupt leaves no error text, and not every interrupt comes through the host's:
+    # R takes Ctrl-C itself while it waits (Sys.sleep). One that no handler of the script
+    # takes says so in the text that the model sees.
+    note <- function(i) .Internal(seterrmessage("interrupted\n"))
     list(bquote({
         .Internal(seterrmessage(""))
-        .Internal(.addCondHands("error", .(list(hide)), .(globalenv()), NULL, TRUE))
+        .Internal(.addCondHands(c("error", "interrupt"), .(list(hide, note)), .(globalenv()),
+                                NULL, TRUE))
     }), quote(.Internal(printDeferredWarnings())), as.call(list(restore)))
 }, envir = new.env(parent = baseenv())))";
 

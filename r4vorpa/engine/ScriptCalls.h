@@ -12,7 +12,8 @@
 namespace r4vorpa {
 
 struct ScriptCalls {
-    SEXP before;   // clears R's error text; hides the printing of an error nobody handles
+    SEXP before;   // clears R's error text; hides the printing of an error nobody handles,
+                   // and gives an interrupt nobody handles an error text
     SEXP after;    // prints deferred warnings
     SEXP restore;  // after a failure: R's error printing as the script had it
 };

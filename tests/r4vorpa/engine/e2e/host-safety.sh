@@ -71,21 +71,24 @@ interrupt-after)
   expect_out '^R still runs$'
   ;;
 ctrl-c)
-  # Ctrl-C reaches the host, which makes the interrupt pending; the next script runs.
-  script loop.R 'cat("looping\n"); repeat {}'
+  # Ctrl-C reaches the host, which makes the interrupt pending; the next script runs. While R
+  # waits (Sys.sleep) R takes Ctrl-C itself: the model is told the same.
   script after.R "$after_script"
-  timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" "$work/loop.R" \
-    "$work/after.R" >"$work/out" 2>"$work/err" < <(sleep $limit) &
-  pid=$!
-  for ((i = 0; i < 100; i++)); do grep -q looping "$work/out" && break; sleep 0.1; done
-  sleep 0.5
-  # timeout runs the host as its child; the signal goes to the host itself.
-  kill -INT "$(pgrep -P "$pid" -x vorpa-host || echo "$pid")"
-  wait "$pid"
-  status=$?
-  expect_status 1
-  expect_err "$(raised 'interrupted')"
-  expect_out '^R still runs$'
+  for body in 'repeat {}' 'Sys.sleep(50)'; do
+    script stopped.R "cat(\"running\n\"); $body"
+    timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" "$work/stopped.R" \
+      "$work/after.R" >"$work/out" 2>"$work/err" < <(sleep $limit) &
+    pid=$!
+    for ((i = 0; i < 100; i++)); do grep -q running "$work/out" && break; sleep 0.1; done
+    sleep 0.5
+    # timeout runs the host as its child; the signal goes to the host itself.
+    kill -INT "$(pgrep -P "$pid" -x vorpa-host || echo "$pid")"
+    wait "$pid"
+    status=$?
+    expect_status 1
+    expect_err "$(raised 'interrupted$')"
+    expect_out '^R still runs$'
+  done
   ;;
 broken-pipe)
   # A reader that goes away early does not take the host down.
