@@ -1,5 +1,8 @@
 #include "engine/QuitGuard.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "common/NonCopyable.h"
 #include "engine/RApi.h"
 
@@ -20,6 +23,7 @@ class QuitGuard : Common::NonCopyable {
         m_Hook = api.ptr_R_CleanUp;
         m_RsCleanUp = *m_Hook;
         m_Error = api.Rf_error;
+        m_CurErrorBuf = api.R_curErrorBuf;
         *m_Hook = refuseQuit;
     }
 
@@ -37,12 +41,23 @@ class QuitGuard : Common::NonCopyable {
             guard.m_RsCleanUp(saveAction, status, runLast);
             return;
         }
-        guard.m_Error("%s", "R cannot quit inside the host: the script stops here");
+        // A script that quits on an error (options(error = quote(q()))) would otherwise
+        // report only the refusal: the error that led to it is named too. R's error text is
+        // empty when no error came before the quit in this expression.
+        // The R error jumps over this frame: the text is copied where no destructor is owed.
+        static char earlier[8192];
+        const char* before = guard.m_CurErrorBuf != nullptr ? guard.m_CurErrorBuf() : nullptr;
+        std::snprintf(earlier, sizeof earlier, "%s", before != nullptr ? before : "");
+        for (size_t n = std::strlen(earlier); n > 0 && earlier[n - 1] == '\n'; --n)
+            earlier[n - 1] = '\0';
+        guard.m_Error("R cannot quit inside the host: the script stops here%s%s",
+                      earlier[0] == '\0' ? "" : ", after ", earlier);
     }
 
     rtypes::CleanUpHook* m_Hook = nullptr;
     rtypes::CleanUpHook m_RsCleanUp = nullptr;
     rtypes::Error m_Error = nullptr;
+    rtypes::CurErrorBuf m_CurErrorBuf = nullptr;
 };
 }  // namespace
 

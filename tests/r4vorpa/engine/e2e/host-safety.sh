@@ -183,9 +183,15 @@ cat("never\n")'
   script aborts.R 'cat("aborting\n")
 invokeRestart("abort")
 cat("never\n")'
+  # A batch script's habit of quitting on an error: the quit is refused, and the error that
+  # led to it is still what the modeller reads.
+  script quits-on-error.R 'options(error = quote(q("no", status = 1)))
+stop("stock is negative")'
+  script resets.R 'options(error = NULL)'
   printf 'cat("crlf ok\\n")\r\nx <- 1\r\n' >"$work/crlf.R"
   printf '\xef\xbb\xbfcat("bom ok\\n")\n' >"$work/bom.R"
-  host "$work/parse.R" "$work/aborts.R" "$work/runtime.R" "$work/crlf.R" "$work/bom.R"
+  host "$work/parse.R" "$work/aborts.R" "$work/quits-on-error.R" "$work/resets.R" \
+    "$work/runtime.R" "$work/crlf.R" "$work/bom.R"
   expect_status 1
   expect_err "$(raised 'PARSE_ERROR: 3:8: unexpected symbol')"
   expect_err "$(raised 'Error in f\(\) : demand exceeds capacity')"
@@ -193,6 +199,7 @@ cat("never\n")'
   expect_err "$(raised 'the script was aborted \(an "abort" restart\) without an error message')"
   expect_err '^at line 2 of the script$'
   expect_out '^aborting$'
+  expect_err "$(raised 'R cannot quit inside the host: the script stops here, after Error: stock is negative')"
   expect_count 'demand exceeds capacity' "$work/err" 1
   expect_no_out 'demand exceeds capacity|never'
   expect_no_err 'R_tryEval: $'
