@@ -10,7 +10,7 @@
 GetData(identifierName)
 }
 \arguments{
-  \item{identifierName}{a character string: the identifier's name, prefix included
+  \item{identifierName}{one character string, not \code{NA}: the identifier's name, prefix included
     (\code{"lib::Rate"}).}
 }
 \value{

@@ -13,7 +13,7 @@ SetData(data, identifierName, modeForUnknownElements)
     index position and one for the value. When its column names are exactly those that
     \code{\link{GetData}} gives for the identifier, in any order, columns are matched by
     name; otherwise by position.}
-  \item{identifierName}{a character string: the identifier's name, prefix included.}
+  \item{identifierName}{one character string, not \code{NA}: the identifier's name, prefix included.}
   \item{modeForUnknownElements}{exactly \code{0}: a label that a domain set lacks is an
     error; exactly \code{1}: such a label is added to the set (the range set of an
     element-valued identifier only grows when it is also a domain set).}

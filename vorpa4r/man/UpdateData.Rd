@@ -11,7 +11,7 @@ UpdateData(data, identifierName, modeForUnknownElements)
 \arguments{
   \item{data}{a data frame (or an object \code{as.data.frame} accepts) with the same columns
     as \code{\link{SetData}} takes: one per index position, then the value.}
-  \item{identifierName}{a character string: the identifier's name, prefix included.}
+  \item{identifierName}{one character string, not \code{NA}: the identifier's name, prefix included.}
   \item{modeForUnknownElements}{\code{0}: a label that a domain set lacks is an error;
     \code{1}: such a label is added to the set.}
 }
