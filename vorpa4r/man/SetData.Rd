@@ -38,6 +38,11 @@ SetData(data, identifierName, modeForUnknownElements)
   set cannot hold, such as an integer outside -1073741821 to 1073741825), the error gives
   the engine's reason. \code{""} as the value of an element-valued identifier (\code{NA} where its
   elements are integers) means no element.
+
+  A process forked from the one whose engine holds the model (as by
+  \code{parallel::mclapply}) may read it, but a write there is refused: it would change only
+  that process's copy of the engine's memory, and be lost. Write what the forked processes
+  compute from the process that loaded the engine, or have them open a project of their own.
 }
 \value{
   \code{NULL}, invisibly.

@@ -1,5 +1,7 @@
 #include "VorpaFacilities.h"
 
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "InterruptsHeld.h"
@@ -89,7 +91,13 @@ bool VorpaResources::loadVorpaAPI(std::wstring vorpaLibPath) {
     m_SharedVorpaAPI = VorpaAPI::getSharedVorpaAPI(vorpaLibPath, &m_LoadFailure);
     if (!m_SharedVorpaAPI) return false;
     m_Space.reset(new VorpaSpace(m_SharedVorpaAPI));
+    m_ModelProcess = getpid();
     return true;
+}
+
+void VorpaResources::setProjectHandle(int handle) {
+    m_ProjectHandle = handle;
+    if (handle != 0) m_ModelProcess = getpid();
 }
 
 VorpaSpace* VorpaResources::getSpace() {
@@ -105,6 +113,7 @@ VorpaSpace* VorpaResources::getSpace() {
         }
     }
     m_Space.reset(new VorpaSpace(m_SharedVorpaAPI));
+    m_ModelProcess = getpid();
     return m_Space.get();
 }
 
@@ -246,6 +255,12 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     Vorpa::VorpaSpace* space = resources.getSpace();
     if (!space) throw std::logic_error(Vorpa::NoSpaceMessage);
+    if (resources.modelProcess() != getpid())
+        throw Vorpa::VorpaException(
+            "Data cannot be written from process " + std::to_string(getpid()) +
+            ", forked from process " + std::to_string(resources.modelProcess()) +
+            " where the engine holds the model: the write would change only this process's "
+            "copy, and be lost");
     std::shared_ptr<Vorpa::MultiDimIdentifier> multiDim = space->obtainIdentifier(identifierName);
     ModeReset modeReset(*multiDim);
     if (multiDim->getDimension() == 0) {

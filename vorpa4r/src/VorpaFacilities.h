@@ -3,6 +3,7 @@
 #define VORPA4R_VORPAFACILITIES_H
 
 #include <Rcpp.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -31,8 +32,13 @@ class VorpaResources {
     IVorpa* getVorpaAPI() { return m_SharedVorpaAPI.get(); }
     const std::shared_ptr<IVorpa>& getSharedVorpaAPI() { return m_SharedVorpaAPI; }
     int getProjectHandle() const { return m_ProjectHandle; }
-    void setProjectHandle(int handle) { m_ProjectHandle = handle; }
+    void setProjectHandle(int handle);
     void setProjectPath(std::wstring path) { m_ProjectPath = std::move(path); }
+
+    // The process whose engine holds the model: the one that loaded the engine, opened the
+    // project or found the host's. A process forked from it (parallel::mclapply) has a copy
+    // of the engine's memory, and what it writes there is lost to the model; 0 for none yet.
+    pid_t modelProcess() const { return m_ModelProcess; }
 
   private:
     std::shared_ptr<IVorpa> m_SharedVorpaAPI;
@@ -41,6 +47,7 @@ class VorpaResources {
     std::wstring m_ProjectPath;  // of m_ProjectHandle, for messages
     std::wstring m_LoadFailure;
     std::wstring m_ClosedProject;
+    pid_t m_ModelProcess = 0;
 };
 
 class VorpaEnvironmentState {

@@ -254,3 +254,27 @@ test_that("a read that R finds no memory for leaves no handle behind", {
   expect_equal(run$status, 0L)
   expect_equal(tail(run$output, 1), "TRUE 0 ")
 })
+
+test_that("a forked process may read the model but not write to a copy of it", {
+  skip_on_os("windows")
+  open_model()
+  before <- GetData("Distance")
+  doubled <- transform(before, Distance = Distance * 2)
+  in_child <- function(expr) parallel::mccollect(parallel::mcparallel(
+    tryCatch(expr, error = function(e) paste("error:", conditionMessage(e)))))[[1]]
+  expect_identical(in_child(GetData("Distance")), before)
+  refusal <- "error: Data cannot be written from process [0-9]+, forked from process [0-9]+ where the engine holds the model"
+  expect_match(in_child(SetData(doubled, "Distance", 0)), refusal)
+  expect_match(in_child(UpdateData(doubled[1, ], "Distance", 0)), refusal)
+  expect_match(in_child(SetData(4.5, "Budget", 0)), refusal)
+  expect_identical(GetData("Distance"), before)
+  # A process that opens the project itself owns its copy.
+  expect_identical(in_child({
+    CloseProject()
+    OpenProject(fixture())
+    SetData(doubled, "Distance", 0)
+    GetData("Distance")$Distance
+  }), doubled$Distance)
+  expect_identical(GetData("Distance"), before)
+  CloseProject()
+})
