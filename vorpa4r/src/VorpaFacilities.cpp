@@ -33,6 +33,9 @@ void reportFailure(const std::string& text) {
     });
 }
 
+// Noted when the library is loaded, which is before any process forked from this one exists.
+const pid_t LibraryLoadedIn = getpid();
+
 const char* const NoSpaceMessage = "You need to load lib Vorpa dll & open an Vorpa Project first..";
 
 // Through R's own warning(), whose handlers may run any R code (RCalls.h): where the caller
@@ -113,7 +116,9 @@ VorpaSpace* VorpaResources::getSpace() {
         }
     }
     m_Space.reset(new VorpaSpace(m_SharedVorpaAPI));
-    m_ModelProcess = getpid();
+    // The host's engine: the model is where the host loaded this library, even when the first
+    // data call comes from a process forked since.
+    if (m_ModelProcess == 0) m_ModelProcess = LibraryLoadedIn;
     return m_Space.get();
 }
 
