@@ -36,6 +36,16 @@ void reportFailure(const std::string& text) {
 // Noted when the library is loaded, which is before any process forked from this one exists.
 const pid_t LibraryLoadedIn = getpid();
 
+// The processes that parallel forks (mclapply, mcparallel) know themselves as its workers.
+bool inParallelsWorker() {
+    Rcpp::Shield<SEXP> loaded(Rf_lang2(Rf_install("isNamespaceLoaded"), Rf_mkString("parallel")));
+    if (!Rcpp::as<bool>(Rcpp::Rcpp_fast_eval(loaded, R_BaseEnv))) return false;
+    Rcpp::Shield<SEXP> isChild(
+        Rf_lang3(R_TripleColonSymbol, Rf_install("parallel"), Rf_install("isChild")));
+    Rcpp::Shield<SEXP> call(Rf_lang1(isChild));
+    return Rcpp::as<bool>(Rcpp::Rcpp_fast_eval(call, R_BaseEnv));
+}
+
 const char* const NoSpaceMessage = "You need to load lib Vorpa dll & open an Vorpa Project first..";
 
 // Through R's own warning(), whose handlers may run any R code (RCalls.h): where the caller
@@ -117,8 +127,12 @@ VorpaSpace* VorpaResources::getSpace() {
     }
     m_Space.reset(new VorpaSpace(m_SharedVorpaAPI));
     // The host's engine: the model is where the host loaded this library, even when the first
-    // data call comes from a process forked since.
-    if (m_ModelProcess == 0) m_ModelProcess = LibraryLoadedIn;
+    // data call comes from a process forked since, or where a worker of parallel's that
+    // loaded it was forked from.
+    if (m_ModelProcess == 0)
+        m_ModelProcess = LibraryLoadedIn != getpid() ? LibraryLoadedIn
+                         : inParallelsWorker()       ? getppid()
+                                                     : getpid();
     return m_Space.get();
 }
 

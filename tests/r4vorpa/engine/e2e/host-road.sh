@@ -101,14 +101,16 @@ forked-writes)
   # A process forked inside the host has a copy of the model: it may read it, but a write
   # there would be lost, so it is refused, even as the package's first data call.
   need_package
-  script forks.R 'loadNamespace("vorpa4r")
-in_child <- function(expr) parallel::mccollect(parallel::mcparallel(
+  script forks.R 'in_child <- function(expr) parallel::mccollect(parallel::mcparallel(
   tryCatch(expr, error = function(e) conditionMessage(e))))[[1]]
+cat("first use in a child:", in_child(vorpa4r::SetData(data.frame(Plants = "Lyon", Share = 0.9), "Share", 0)), "\n")
+loadNamespace("vorpa4r")
 cat("child reads", nrow(in_child(vorpa4r::GetData("Output"))), "rows\n")
 cat("child writes:", in_child(vorpa4r::SetData(data.frame(Plants = "Lyon", Share = 0.9), "Share", 0)), "\n")'
   host --display Share "$work/forks.R"
   expect_status 0
   expect_out '^child reads 3 rows$'
+  expect_out '^first use in a child: Data cannot be written from process [0-9]+, forked from process [0-9]+ where the engine holds the model'
   expect_out '^child writes: Data cannot be written from process [0-9]+, forked from process [0-9]+ where the engine holds the model'
   if grep -Eq '^Lyon +0\.9' "$work/out"; then fail "the child's write reached the model"; fi
   ;;
