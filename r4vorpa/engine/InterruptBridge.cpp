@@ -26,7 +26,8 @@ struct Connection {
     // so that a script may turn it into an error of its own (tryCatch(interrupt = )). Armed
     // again only once R's polling has seen the host's interrupt go away.
     std::atomic<int> armed{0};
-    bool pendingSeen = false;  // R's thread only
+    bool pendingSeen = false;   // R's thread only
+    bool oneModelCall = false;  // R's thread only: see InterruptBridge::OneModelCall
     // Callbacks running on another thread right now: the bridge waits for them before it
     // leaves R, so that none marks R's interrupt after the call has ended.
     std::atomic<int> callbacksInFlight{0};
@@ -80,9 +81,10 @@ InterruptBridge::InterruptBridge(const RApi& api, HostLink* host, HeldBack heldB
     m_Connected = true;
     m_RsPolledEvents = *api.R_PolledEvents;
     g_Connection.rsPolledEvents = m_RsPolledEvents;
-    // An interrupt that an earlier call into R (of the same call from the model, as the
-    // stop's finalizers and its closing of sinks) got already is not this call's.
-    const bool alreadyDelivered = g_Connection.interrupted.load() != 0 && host->interruptPending();
+    // An interrupt that an earlier call into R of the same call from the model got already
+    // is not this call's.
+    const bool alreadyDelivered = g_Connection.oneModelCall &&
+                                  g_Connection.interrupted.load() != 0 && host->interruptPending();
     g_Connection.interrupted.store(0);
     g_Connection.pendingSeen = alreadyDelivered;
     g_Connection.rInterruptPending.store(api.R_interrupts_pending);
@@ -123,5 +125,12 @@ InterruptBridge::~InterruptBridge() {
 }
 
 bool InterruptBridge::interrupted() const { return g_Connection.interrupted.load() != 0; }
+
+InterruptBridge::OneModelCall::OneModelCall() {
+    g_Connection.interrupted.store(0);
+    g_Connection.oneModelCall = true;
+}
+
+InterruptBridge::OneModelCall::~OneModelCall() { g_Connection.oneModelCall = false; }
 
 }  // namespace r4vorpa

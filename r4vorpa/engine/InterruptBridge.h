@@ -28,6 +28,15 @@ class InterruptBridge : Common::NonCopyable {
     // True once the host's interrupt has reached R during this call.
     bool interrupted() const;
 
+    // While one lives, the model's call makes several calls into R (the stop runs the exit
+    // finalizers, then closes sinks and devices): an interrupt that one of them got, and that
+    // the host still has pending, is not delivered to the next ones again.
+    class OneModelCall : Common::NonCopyable {
+      public:
+        OneModelCall();
+        ~OneModelCall();
+    };
+
   private:
     const RApi& m_Api;
     HostLink* m_Host;

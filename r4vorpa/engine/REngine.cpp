@@ -333,6 +333,7 @@ void REngine::executeScript(const wchar_t* script) {
 
 void REngine::terminate() {
     if (!m_Api) return;
+    const InterruptBridge::OneModelCall oneCall;
     std::exception_ptr failure;
     try {
         runExitFinalizers();

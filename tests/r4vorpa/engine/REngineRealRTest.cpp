@@ -264,6 +264,18 @@ TEST_F(RealRWithHost, TheHostsInterruptStopsARunawayScriptAndRStaysUsable) {
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"y <- 1"); }), "(no failure)");
 }
 
+// A host that keeps its interrupt pending after a script stopped (the modeller pressed stop)
+// stops the next script too; only the calls into R of one call from the model share one.
+TEST_F(RealRWithHost, AnInterruptStillPendingStopsTheNextScriptToo) {
+    host.pending = true;
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"repeat {}"); }),
+              "R_tryEval: interrupted\nat line 1 of the script");
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"Sys.sleep(30)"); }),
+              "R_tryEval: interrupted\nat line 1 of the script");
+    host.pending = false;
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"y <- 1"); }), "(no failure)");
+}
+
 // A host may make its interrupt pending and call back a moment later; R polls in between.
 // The script gets one interrupt, not a second one inside its own handler.
 TEST_F(RealRWithHost, AnInterruptBothPolledAndCalledBackReachesROnce) {
