@@ -2,6 +2,8 @@
 max_origins <- 10000L
 origin_labels <- function(n) sprintf("origin-%05d", seq_len(n))
 destination_labels <- sprintf("destination-%04d", seq_len(1000))
+# A set as large as the rows, as real models have: every row's label is a lookup of its own.
+item_labels <- sprintf("item-%07d", seq_len(1e6))
 cube_labels <- list(North = sprintf("n%02d", 1:32), East = sprintf("e%02d", 1:32),
                     South = sprintf("s%02d", 1:32), West = sprintf("w%02d", 1:32))
 
@@ -20,7 +22,9 @@ kinds <- list(
        values = function(n) sample(destination_labels, n, TRUE)),
   list(kind = "4-D double values", identifier = "Cube", values = function(n) runif(n)),
   list(kind = "int values over integer sets", identifier = "Load",
-       values = function(n) sample.int(1e6, n, TRUE)))
+       values = function(n) sample.int(1e6, n, TRUE)),
+  list(kind = "double values over one set of 10^6 labels", identifier = "Wide",
+       values = function(n) runif(n, 1, 1000)))
 
 # The index columns of n rows (n a multiple of 1,000), in the identifier's tuple order.
 index_columns <- function(identifier, n) {
@@ -29,6 +33,7 @@ index_columns <- function(identifier, n) {
     rownames(grid) <- NULL
     return(grid)
   }
+  if (identifier == "Wide") return(data.frame(Items = item_labels[seq_len(n)]))
   if (identifier == "Load")
     return(data.frame(Periods = rep(seq_len(n / 1000), each = 1000),
                       Steps = rep(seq_len(1000), n / 1000)))

@@ -15,6 +15,7 @@ parameter <- function(name, index, extra = "")
 declarations <- c(
   set("Origins", origin_labels(max_origins)),
   set("Destinations", destination_labels),
+  set("Items", item_labels),
   integer_set("Periods", seq_len(1000)),
   integer_set("Steps", seq_len(1000)),
   vapply(seq_along(cube_labels), function(i) set(names(cube_labels)[i], cube_labels[[i]]), ""),
@@ -27,6 +28,7 @@ declarations <- c(
   parameter("Link", c("Origins", "Destinations"), ', "values": "element", "range": "Destinations"'),
   parameter("Cube", names(cube_labels)),
   parameter("Load", c("Periods", "Steps"), ', "storage": "int"'),
+  parameter("Wide", "Items"),
   parameter("SmallFlow", "Small"),
   parameter("BigFlow", "Big"),
   '{ "name": "Level", "kind": "parameter", "data": 1.5 }')

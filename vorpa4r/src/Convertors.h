@@ -1,11 +1,13 @@
 #ifndef VORPA4R_CONVERTORS_H
 #define VORPA4R_CONVERTORS_H
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +114,11 @@ class SetConvertor<std::wstring> : public IValueConvertor {
         dest.push_back(elementOf(src));
     }
     void assignVorpaIndices(const Value* src, size_t count, int* dest, size_t stride) override {
+        // Texts without ids (a column of nearly all distinct texts) are each looked up in the
+        // set; in one batch, that overlaps their lookups.
+        if (std::none_of(src, src + count, [](const Value& cell) { return hasTextId(cell); }))
+            return m_Set->getElementsFromLabels(
+                count, [&](size_t k) { return std::wstring_view(src[k].String); }, dest, stride);
         for (size_t k = 0; k < count; ++k) dest[k * stride] = elementOf(src[k]);
     }
     // "" is what a value without an element reads as; written, it clears the element.
@@ -131,7 +138,7 @@ class SetConvertor<std::wstring> : public IValueConvertor {
         return lookUp(src);
     }
     [[gnu::noinline]] int lookUp(const Value& src) {
-        if (!src.TextSource || src.TextId < 0) return m_Set->getElementFromLabel(src.String);
+        if (!hasTextId(src)) return m_Set->getElementFromLabel(src.String);
         if (src.TextSource != m_CacheSource) {
             m_ElementByTextId.clear();
             m_CacheSource = src.TextSource;
@@ -142,6 +149,8 @@ class SetConvertor<std::wstring> : public IValueConvertor {
         if (element == NoElement) element = m_Set->getElementFromLabel(src.String);
         return element;
     }
+
+    static bool hasTextId(const Value& cell) { return cell.TextSource && cell.TextId >= 0; }
 
     static constexpr int NoElement = -1;
     std::shared_ptr<SetIdentifier> m_Set;

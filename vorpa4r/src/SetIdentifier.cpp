@@ -40,18 +40,26 @@ bool SetIdentifier::fetchLabel(int element, std::wstring& label) {
 
 int SetIdentifier::registerLabel(const std::wstring& label, int element) {
     if (m_First == -1) m_First = element;
-    auto entry = m_LabelsToElements.find(label);
+    LabelIndex::Entry* known = m_LabelsToElements.find(label);
     int id;
-    if (entry == m_LabelsToElements.end()) {
-        entry = m_LabelsToElements.emplace(label, element - m_First).first;
-        id = static_cast<int>(m_LabelTexts.size());
-        m_LabelTexts.push_back(&entry->first);
-        m_LabelChars.push_back(entry->first.c_str());
+    if (known == nullptr) {
+        id = static_cast<int>(m_Labels.size());
+        const std::wstring& kept = m_Labels.emplace_back(label);
+        try {
+            m_LabelTexts.reserve(m_LabelTexts.size() + 1);
+            m_LabelChars.reserve(m_LabelChars.size() + 1);
+            m_LabelsToElements.add(kept, {id, element - m_First});
+        } catch (...) {
+            // Out of memory: the label is not known at all, rather than half known.
+            m_Labels.pop_back();
+            throw;
+        }
+        m_LabelTexts.push_back(&kept);
+        m_LabelChars.push_back(kept.c_str());
     } else {
         // A label seen twice keeps the later element.
-        entry->second = element - m_First;
-        id = 0;
-        while (m_LabelTexts[id] != &entry->first) ++id;
+        known->offset = element - m_First;
+        id = known->id;
     }
     const long long offset = static_cast<long long>(element) - m_First;
     if (offset >= 0 && static_cast<size_t>(offset) < tableLimit(m_LabelTexts.size())) {
@@ -67,6 +75,7 @@ int SetIdentifier::registerLabel(const std::wstring& label, int element) {
 bool SetIdentifier::load() {
     if (m_Card == -1 || m_First == -1) return false;
     m_LabelIdsByOffset.reserve(static_cast<size_t>(m_Card));
+    m_LabelsToElements.reserve(static_cast<size_t>(m_Card));
     m_LabelTexts.reserve(static_cast<size_t>(m_Card));
     m_LabelChars.reserve(static_cast<size_t>(m_Card));
     loadFromOrdinal(1);
@@ -80,9 +89,8 @@ void SetIdentifier::loadFromOrdinal(int first) {
         if (!m_API->SetOrdinalToElement(m_Handle, ordinal, &element)) return;
         // A label that cannot be read must not be replaced by the one read before it.
         if (!fetchLabel(element, label)) throw VorpaException("SetIdentifier::load", m_API);
-        auto known = m_LabelsToElements.find(label);
-        if (known == m_LabelsToElements.end() || known->second != element - m_First)
-            registerLabel(label, element);
+        const LabelIndex::Entry* known = m_LabelsToElements.find(label);
+        if (known == nullptr || known->offset != element - m_First) registerLabel(label, element);
         m_OrdinalsRead = ordinal;
         m_LastElement = element;
     }
@@ -100,6 +108,7 @@ void SetIdentifier::refresh() {
         return;
     }
     m_LabelsToElements.clear();
+    m_Labels.clear();
     m_LabelTexts.clear();
     m_LabelChars.clear();
     m_LabelIdsByOffset.clear();
@@ -127,14 +136,15 @@ std::wstring SetIdentifier::getElementName(int element) {
     return id < 0 ? std::wstring() : labelText(id);
 }
 
-int SetIdentifier::getElementFromLabel(const std::wstring& label) {
-    auto entry = m_LabelsToElements.find(label);
-    if (entry != m_LabelsToElements.end()) return m_First + entry->second;
+int SetIdentifier::getElementFromLabel(std::wstring_view label) {
+    if (const LabelIndex::Entry* known = m_LabelsToElements.find(label))
+        return m_First + known->offset;
     const std::string notFound = "Couldn't find set element with label " +
-                                 messageText(toNarrowText(label)) + " in Set " +
+                                 messageText(toNarrowText(std::wstring(label))) + " in Set " +
                                  toNarrowText(m_IdentifierName);
     if (modeForUnknownElements != 1) throw UnknownLabelException(notFound);
-    if (addMissingElement(label)) return m_First + m_LabelsToElements.find(label)->second;
+    if (addMissingElement(std::wstring(label)))
+        return m_First + m_LabelsToElements.find(label)->offset;
     // Why the engine would not add it (a label its set cannot hold) is what the user needs.
     throw UnknownLabelException(notFound + ", and the engine refused to add it: " +
                                 VorpaException("SetIdentifier::addMissingElement", m_API).what());

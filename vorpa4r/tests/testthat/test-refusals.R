@@ -274,5 +274,14 @@ test_that("long columns of distinct texts are checked at every row, like short o
     expect_identical(GetData("Note"), notes)
     expect_identical(GetData("Pick"), picks)
   }
+
+  # Mode 1 adds the labels it meets past those first rows too, in the order of their rows:
+  # a set's new elements come last, so the rows read back end with them in that order.
+  added <- notes
+  added$Codes[c(4700, 5900, 5100)] <- c("new-b", "new-a", "new-c")
+  SetData(added, "Note", 1)
+  read <- GetData("Note")
+  expect_identical(tail(read$Codes, 3), c("new-b", "new-c", "new-a"))
+  expect_identical(read[match(added$Codes, read$Codes), "Note"], added$Note)
   CloseProject()
 })
