@@ -47,7 +47,8 @@ class EngineValues {
     }
     // Calls visitBatch(tuples, values, count) for every stored value in the engine's order,
     // `count` values a call, tuple i at tuples[i * dimension], each text whole; `stored` is
-    // count(). The caller has reset the engine's handle.
+    // count(). The caller has reset the engine's handle. Throws where the engine fails to hand
+    // out the next batch of values (with one value a call, the engine's 0 also ends them).
     template <class VisitBatch>
     void forEachBatch(VisitBatch visitBatch, int stored);
     // Fetches the value at `tuple`, a text whole: into `buffer` (StoreCapacity characters),
@@ -119,8 +120,11 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
                 values[i].String = &buffers[static_cast<size_t>(i) * StoreCapacity];
             }
         int count = batch;
-        if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data()) || count <= 0)
-            break;
+        // The end of the values is a count of 0; a failure, partway through, is no end: the
+        // values read so far are not all of them.
+        if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data()))
+            throw failure("EngineValues::forEachBatch::ValueNextMultiW");
+        if (count <= 0) break;
         const size_t got = static_cast<size_t>(std::min(count, batch));
         // A text too long for its buffer is fetched whole into the one long buffer, and
         // handed on before the next such text replaces it.

@@ -36,6 +36,9 @@ VORPA_API void VorpaSimFailAssignAfterC(int* count);
 // The same, and every value assigned after that one fails too until either function disarms
 // it, as an engine that ran out of memory may refuse a write and the putting back of its values.
 VORPA_API void VorpaSimFailAssignsFromC(int* count);
+// Makes the count-th VorpaValueNextW or VorpaValueNextMultiW from now fail, once, as an
+// engine may that runs out of memory partway through handing out values; 0 or less disarms it.
+VORPA_API void VorpaSimFailReadAfterC(int* count);
 
 // The host's side of the interrupt: request (safe in a signal handler) and clear it.
 VORPA_API void VorpaSimInterruptRequest(void);

@@ -165,6 +165,7 @@ int VorpaValueResetHandle(int handle) {
 int VorpaValueNextW(int handle, int* tuple, VorpaValueW* value) {
     bool delivered = false;
     const int ok = guarded([&] {
+        failReadIfArmed();
         HandleEntry& entry = engine().handle(handle);
         VorpaValueW& record = required(value, L"value record");
         delivered = ValueExchange(*entry.identifier).next(entry.cursor, 1, tuple, &record) == 1;
@@ -246,6 +247,7 @@ void VorpaSimFailAssignAfterC(int* count) {
     armAssignFailure(count != nullptr ? *count : 0, false);
 }
 void VorpaSimFailAssignsFromC(int* count) { armAssignFailure(count != nullptr ? *count : 0, true); }
+void VorpaSimFailReadAfterC(int* count) { armReadFailure(count != nullptr ? *count : 0); }
 
 void VorpaSimEngineCallCountC(double* count) {
     if (count != nullptr) *count = engineCallCount();

@@ -8,6 +8,8 @@ int g_AssignsBeforeFailure = 0;
 // Whether every assignment after the armed failure fails too, and whether that has begun.
 bool g_FailuresPersist = false;
 bool g_Failing = false;
+// Calls that read values left before the armed failure; 0 means none is armed.
+int g_ReadsBeforeFailure = 0;
 }  // namespace
 
 void countEngineCall() { ++g_EngineCalls; }
@@ -25,6 +27,14 @@ void refuseIfArmed() {
         g_Failing = g_FailuresPersist;
         throw EngineError(ErrorCode::Internal, L"the engine refused the value (armed failure)");
     }
+}
+
+void armReadFailure(int count) { g_ReadsBeforeFailure = count > 0 ? count : 0; }
+
+void failReadIfArmed() {
+    if (g_ReadsBeforeFailure > 0 && --g_ReadsBeforeFailure == 0)
+        throw EngineError(ErrorCode::Internal,
+                          L"out of memory while reading values (armed failure)");
 }
 
 }  // namespace vorpasim

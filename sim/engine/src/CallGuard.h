@@ -57,6 +57,11 @@ inline T& required(T* pointer, const wchar_t* what) {
 // refuseIfArmed() is called before each value is assigned and throws for those.
 void armAssignFailure(int count, bool persisting);
 void refuseIfArmed();
+// An engine may also fail partway through handing out values (out of memory while it merges
+// what was written): the count-th call that reads values from now fails once (0 or less
+// disarms it); failReadIfArmed() is called at the start of each such call.
+void armReadFailure(int count);
+void failReadIfArmed();
 
 }  // namespace vorpasim
 

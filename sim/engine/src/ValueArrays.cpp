@@ -23,6 +23,7 @@ int VorpaValueNextMultiW(int handle, int* count, int* tuple, VorpaValueW* values
         const int capacity = checkedCount(n);
         n = 0;
         if (capacity == 0) return;
+        failReadIfArmed();
         HandleEntry& entry = engine().handle(handle);
         const int dimension = entry.identifier->dimension();
         VorpaValueW* records = &required(values, L"value records");

@@ -81,6 +81,13 @@ arm_engine_refusal <- function(count, engine = engine_path(), persisting = FALSE
   invisible(.C(getNativeSymbolInfo(arm, dll), count = as.integer(count)))
 }
 
+# Makes the count-th engine call that hands out values from now fail once, as an engine out of
+# memory partway through a read may.
+arm_engine_read_failure <- function(count, engine = engine_path()) {
+  dll <- dyn.load(engine)
+  invisible(.C(getNativeSymbolInfo("VorpaSimFailReadAfterC", dll), count = as.integer(count)))
+}
+
 # Labels that must not have reached a set: a mode-0 write of each into a scratch identifier
 # fails only while its set lacks it.
 expect_labels_absent <- function(cities = character(), years = integer()) {
