@@ -46,16 +46,16 @@ int SetIdentifier::registerLabel(const std::wstring& label, int element) {
         id = static_cast<int>(m_Labels.size());
         const std::wstring& kept = m_Labels.emplace_back(label);
         try {
-            m_LabelTexts.reserve(m_LabelTexts.size() + 1);
-            m_LabelChars.reserve(m_LabelChars.size() + 1);
+            m_LabelTexts.push_back(&kept);
+            m_LabelChars.push_back(kept.c_str());
             m_LabelsToElements.add(kept, {id, element - m_First});
         } catch (...) {
             // Out of memory: the label is not known at all, rather than half known.
+            m_LabelTexts.resize(static_cast<size_t>(id));
+            m_LabelChars.resize(static_cast<size_t>(id));
             m_Labels.pop_back();
             throw;
         }
-        m_LabelTexts.push_back(&kept);
-        m_LabelChars.push_back(kept.c_str());
     } else {
         // A label seen twice keeps the later element.
         known->offset = element - m_First;
