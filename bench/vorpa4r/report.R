@@ -85,7 +85,7 @@ if (!is.null(memory)) {
 
 update <- read("update")
 if (!is.null(update)) {
-  cat("\nPartial updates (target: 1,000 rows into 10^6 values <= 2 ms):\n")
+  cat("\nPartial updates (target: 1,000 rows into 10^6 values <= 2 ms), and labels added:\n")
   update$ms <- sprintf("%.3f", update$ms)
   show(update)
 }

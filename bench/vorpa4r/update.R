@@ -1,5 +1,6 @@
 # Partial updates: 1,000 rows into a double identifier holding 10^6 values, in milliseconds
-# per call (best of 5 batches), with the engine calls of one call.
+# per call (best of 5 batches), with the engine calls of one call; and a write that adds
+# labels to a large set.
 # Usage: Rscript update.R WORK ROAD
 source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
 args <- start_bench()
@@ -20,5 +21,17 @@ stopifnot(nrow(GetData("Flow")) >= 1e6)
 append_results(data.frame(road = args[2], case = "1,000 rows into 10^6 values", ms = ms,
                           `engine calls` = engine_calls(UpdateData(rows, "Flow", 0)),
                           check.names = FALSE),
+               file.path(work, "update.tsv"))
+
+# A write in mode 1 whose rows bring labels their set lacks adds each of them: its cost must
+# follow the labels added, not the set's size. One call: a second one would find them there.
+wide <- kinds[[which(vapply(kinds, `[[`, "", "identifier") == "Wide")]]
+SetData(kind_frame(wide, 1e6, "sorted"), "Wide", 0)
+added <- data.frame(Items = sprintf("added-%06d", seq_len(1e4)), Wide = runif(1e4))
+start <- bench::hires_time()
+calls_added <- engine_calls(SetData(added, "Wide", 1))
+append_results(data.frame(road = args[2], case = "SetData, mode 1: 10^4 labels added to a set of 10^6",
+                          ms = (bench::hires_time() - start) * 1e3,
+                          `engine calls` = calls_added, check.names = FALSE),
                file.path(work, "update.tsv"))
 invisible(CloseProject())
