@@ -48,7 +48,7 @@ class EngineValues {
     // Calls visitBatch(tuples, values, count) for every stored value in the engine's order,
     // `count` values a call, tuple i at tuples[i * dimension], each text whole; `stored` is
     // count(). The caller has reset the engine's handle. Throws where the engine fails to hand
-    // out the next batch of values (with one value a call, the engine's 0 also ends them).
+    // out a batch of values before all are out (with one value a call, its 0 ends them).
     template <class VisitBatch>
     void forEachBatch(VisitBatch visitBatch, int stored);
     // Fetches the value at `tuple`, a text whole: into `buffer` (StoreCapacity characters),
@@ -113,6 +113,7 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
     std::vector<wchar_t> longText;
     std::vector<int> tuples(static_cast<size_t>(batch) * std::max<size_t>(n, 1), 0);
     std::vector<VorpaValueW> values(static_cast<size_t>(batch));
+    size_t delivered = 0;
     for (;;) {
         if (m_TextValues)
             for (int i = 0; i < batch; ++i) {
@@ -120,12 +121,17 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
                 values[i].String = &buffers[static_cast<size_t>(i) * StoreCapacity];
             }
         int count = batch;
-        // The end of the values is a count of 0; a failure, partway through, is no end: the
-        // values read so far are not all of them.
-        if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data()))
-            throw failure("EngineValues::forEachBatch::ValueNextMultiW");
+        if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data())) {
+            // The values end with a count of 0. An engine may end them with a 0 result too, as
+            // it does one value a call; before every value it counted is out, that is a
+            // failure, and the values read so far are not all of them.
+            if (stored != UnknownCount && delivered < static_cast<size_t>(stored))
+                throw failure("EngineValues::forEachBatch::ValueNextMultiW");
+            break;
+        }
         if (count <= 0) break;
         const size_t got = static_cast<size_t>(std::min(count, batch));
+        delivered += got;
         // A text too long for its buffer is fetched whole into the one long buffer, and
         // handed on before the next such text replaces it.
         size_t first = 0;
