@@ -32,8 +32,11 @@ const char* const installText =
 // What a script leaves open is closed when R is no longer wanted: diversions of R's output,
 // which would swallow everything R prints later, and graphics devices, whose files are
 // complete only once closed. The package's close call costs nothing when no script used it.
+// A sink whose connection a script closed is removed by R with an error: it is gone all the
+// same, and the stop goes on (at most one removal per sink, should one ever stay).
 const wchar_t* const closeScript =
-    L"local({ while (base::sink.number() > 0L) base::sink()\n"
+    L"local({ for (i in base::seq_len(base::sink.number()))\n"
+    L"    base::tryCatch(base::sink(), error = function(e) NULL)\n"
     L"  if (base::sink.number(type = 'message') != 2L) base::sink(type = 'message') })\n"
     L"if (base::isNamespaceLoaded('grDevices') && !base::is.null(grDevices::dev.list()))\n"
     L"  grDevices::graphics.off()\n"

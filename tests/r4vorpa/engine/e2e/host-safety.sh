@@ -131,6 +131,13 @@ cat("into the sink\n")'
   grep -q 'into the sink' "$work/sunk.txt" || fail "the sink did not receive its output"
   tail -c 10 "$work/plot.pdf" | grep -q '%%EOF' || fail "the PDF file was left unfinished"
   grep -q finalized "$work/final.txt" 2>/dev/null || fail "the exit finalizer did not run"
+  # A script that closes the connection its output goes to leaves a sink that R removes with
+  # an error: stopping R removes it all the same, and is no failure of the model's.
+  script closes-sink.R 'zz <- file(file.path("'"$work"'", "closed.txt"), "w"); sink(zz); close(zz)'
+  host "$work/closes-sink.R" --restart "$work/later.R"
+  expect_status 0
+  expect_no_err 'error raised'
+  expect_out '^back on the console$'
   ;;
 exit-finalizers)
   # Finalizers that ask to run at exit run when R is stopped, each as R runs them at its own
