@@ -79,12 +79,16 @@ class SetIdentifier : public BaseIdentifier {
         }
         return labelIdOutsideTable(element);
     }
-    // Whether this copy holds `element`, from its table alone: no engine call, no label.
+    // Whether this copy holds `element`, from its tables alone: no engine call, no label. A
+    // set of integers spread wider than the offset table (identifiers up to 10^9, say) keeps
+    // most of its elements in the hash map, and each row of a write asks.
     bool knowsElement(int element) const {
         const long long offset = static_cast<long long>(element) - m_First;
-        return m_First != -1 && offset >= 0 &&
-               offset < static_cast<long long>(m_LabelIdsByOffset.size()) &&
-               m_LabelIdsByOffset[static_cast<size_t>(offset)] >= 0;
+        if (m_First != -1 && offset >= 0 &&
+            offset < static_cast<long long>(m_LabelIdsByOffset.size()) &&
+            m_LabelIdsByOffset[static_cast<size_t>(offset)] >= 0)
+            return true;
+        return !m_LabelIdsOutsideTable.empty() && m_LabelIdsOutsideTable.count(element) != 0;
     }
     const std::wstring& labelText(int labelId) const { return *m_LabelTexts[labelId]; }
     const wchar_t* labelChars(int labelId) const { return m_LabelChars[labelId]; }

@@ -150,5 +150,15 @@ test_that("rows in any order reach the engine so that the last row of a tuple wi
     want[] <- Map(function(w, g) as(w, class(g)), want, got)
     expect_identical(got, want, label = case[[1]])
   }
+  # Written again in mode 0, the spread integers are members that the set's copy holds outside
+  # its table of offsets; an integer between them is still refused, and nothing changes.
+  SetData(spread, "Spread", 0)
+  before <- GetData("Spread")
+  between <- spread
+  between$J[40000] <- 12345
+  stopifnot(!12345 %in% spread$J)
+  expect_error(SetData(between, "Spread", 0), "Couldn't find set element with label 12345 in Set J",
+               fixed = TRUE)
+  expect_identical(GetData("Spread"), before)
   CloseProject()
 })
