@@ -13,13 +13,37 @@ constexpr unsigned int parseOk = 1;
 // are about to reach the top level.
 const char* const callsSource = R"(local({
     shown <- NULL
+    cause <- NULL
     hide <- function(e) {
         if (is.null(shown)) shown <<- getOption("show.error.messages")
         options(show.error.messages = FALSE)
+        # R makes its text of the error, then runs the error option; an option that fails
+        # replaces that text with its own failure, which would hide the error for good.
+        if (!is.null(getOption("error"))) cause <<- e
     }
-    restore <- function() if (!is.null(shown)) {
-        options(show.error.messages = shown)
-        shown <<- NULL
+    # R's text of the error, as R makes it, unless the error option's failure replaced it:
+    # then the error comes first, and the failure after it.
+    named <- function(e, text) {
+        message <- conditionMessage(e)
+        call <- conditionCall(e)
+        head <- if (is.null(call)) "Error: " else
+            paste0("Error in ", deparse(call, nlines = 1L)[1L], " : ")
+        if (grepl(substr(message, 1L, 40L), text, fixed = TRUE, useBytes = TRUE) ||
+            startsWith(text, substr(head, 1L, 40L)))
+            return(text)
+        paste0(head, message, "\nthe error option failed too: ", sub("\n$", "", text), "\n")
+    }
+    restore <- function() {
+        if (!is.null(cause)) {
+            e <- cause
+            cause <<- NULL
+            text <- .Internal(geterrmessage())
+            tryCatch(.Internal(seterrmessage(named(e, text))), error = function(x) NULL)
+        }
+        if (!is.null(shown)) {
+            options(show.error.messages = shown)
+            shown <<- NULL
+        }
     }
     # An interrupt leaves no error text, and not every interrupt comes through the host's:
     # R takes Ctrl-C itself while it waits (Sys.sleep). One that no handler of the script

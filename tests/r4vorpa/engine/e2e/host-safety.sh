@@ -195,10 +195,17 @@ cat("never\n")'
   script quits-on-error.R 'options(error = quote(q("no", status = 1)))
 stop("stock is negative")'
   script resets.R 'options(error = NULL)'
+  # An error option that fails itself: the error that set it off is still named, in this
+  # script and the next, alongside the option's own failure.
+  script handler-fails.R 'options(error = function() stop("the handler failed"))
+f <- function() stop("capacity is negative")
+f()'
+  script next-fails.R 'stop("demand is missing")'
   printf 'cat("crlf ok\\n")\r\nx <- 1\r\n' >"$work/crlf.R"
   printf '\xef\xbb\xbfcat("bom ok\\n")\n' >"$work/bom.R"
   host "$work/parse.R" "$work/aborts.R" "$work/quits-on-error.R" "$work/resets.R" \
-    "$work/runtime.R" "$work/crlf.R" "$work/bom.R"
+    "$work/handler-fails.R" "$work/next-fails.R" "$work/resets.R" "$work/runtime.R" \
+    "$work/crlf.R" "$work/bom.R"
   expect_status 1
   expect_err "$(raised 'PARSE_ERROR: 3:8: unexpected symbol')"
   expect_err "$(raised 'Error in f\(\) : demand exceeds capacity')"
@@ -208,6 +215,10 @@ stop("stock is negative")'
   expect_out '^aborting$'
   expect_err "$(raised 'R cannot quit inside the host: the script stops here, after Error: stock is negative')"
   expect_count 'demand exceeds capacity' "$work/err" 1
+  expect_err "$(raised 'Error in f\(\) : capacity is negative')"
+  expect_err '^the error option failed too: the handler failed$'
+  expect_err "$(raised 'Error: demand is missing')"
+  expect_count 'the error option failed too' "$work/err" 2
   expect_no_out 'demand exceeds capacity|never'
   expect_no_err 'R_tryEval: $'
   expect_out '^crlf ok$'
