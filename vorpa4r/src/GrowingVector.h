@@ -38,6 +38,8 @@ class GrowingVector {
 
     R_xlen_t size() const { return m_Size; }
     Element at(R_xlen_t i) const { return get(i); }
+    // Replaces an element pushed before.
+    void replace(R_xlen_t i, Element value) { set(i, value); }
 
     // The vector of exactly the elements pushed; the object is empty afterwards.
     Rcpp::Vector<RTYPE> finish() {

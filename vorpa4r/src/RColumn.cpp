@@ -157,7 +157,7 @@ void NumberColumn<INTSXP>::getValues(Rcpp::DataFrame& dfObj, int first, int coun
 void Column<Rcpp::CharacterVector>::startReading(const Vorpa::Value& first) {
     if (first.TextSource && first.TextId >= 0) {
         m_Reading = Reading::Labels;
-        m_Values.reserve(m_ReservedRows);
+        m_Labels.reserve(m_ReservedRows);
     } else {
         m_Reading = Reading::Deferred;
         m_Deferred.reserve(m_ReservedRows);
@@ -166,38 +166,19 @@ void Column<Rcpp::CharacterVector>::startReading(const Vorpa::Value& first) {
 
 void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
     if (m_Reading == Reading::NotYet) startReading(val);
-    if (m_Reading == Reading::Deferred) {
+    if (m_Reading == Reading::Deferred)
         m_Deferred.add(val.String, std::wcslen(val.String));
-        return;
-    }
-    m_Values.makeRoom();
-    if (val.TextSource && val.TextId >= 0) {
-        if (val.TextSource != m_TextSource) {
-            m_TextSource = val.TextSource;
-            m_StringByTextId.clear();
-            m_StringByFarTextId.clear();
-        }
-        const size_t id = static_cast<size_t>(val.TextId);
-        // Ids index a table as long as it stays in proportion to the rows read: a few rows
-        // with labels of a large set must not cost a table of the whole set.
-        const size_t limit = 4 * static_cast<size_t>(m_Values.size()) + 1024;
-        if (id >= m_StringByTextId.size() && id < limit) m_StringByTextId.resize(id + 1, nullptr);
-        SEXP& string =
-            id < m_StringByTextId.size() ? m_StringByTextId[id] : m_StringByFarTextId[id];
-        if (!string) string = wideToCharsxp(val.String, std::wcslen(val.String));
-        m_Values.push(string);
-        return;
-    }
-    m_Values.push(wideToCharsxp(val.String, std::wcslen(val.String)));
+    else if (val.TextSource && val.TextId >= 0)
+        m_Labels.addLabel(val.TextSource, val.TextId, val.String);
+    else
+        m_Labels.addText(val.String);
 }
 
 void Column<Rcpp::CharacterVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    m_StringByTextId.clear();
-    m_StringByFarTextId.clear();
     if (m_Reading == Reading::Deferred)
         dfObj.push_back(Rcpp::CharacterVector(m_Deferred.finish()));
     else
-        dfObj.push_back(m_Values.finish());
+        dfObj.push_back(m_Labels.finish());
     names.push_back(utf8Name(m_Name));
 }
 
@@ -205,8 +186,8 @@ SEXP Column<Rcpp::CharacterVector>::createSExpr() {
     Rcpp::CharacterVector result(1);
     if (m_Reading == Reading::Deferred && m_Deferred.size() > 0)
         SET_STRING_ELT(result, 0, m_Deferred.stringAt(0));
-    else if (m_Values.size() > 0)
-        SET_STRING_ELT(result, 0, m_Values.at(0));
+    else if (m_Labels.size() > 0)
+        SET_STRING_ELT(result, 0, m_Labels.firstString());
     return result;
 }
 

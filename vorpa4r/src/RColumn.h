@@ -10,6 +10,7 @@
 #include "ColumnInput.h"
 #include "DeferredStrings.h"
 #include "GrowingVector.h"
+#include "LabelColumn.h"
 #include "PointerIdTable.h"
 #include "TextArena.h"
 #include "Value.h"
@@ -152,18 +153,14 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
 
   private:
     // Reading: texts that the identifier side identifies by id (a set's labels) become R
-    // strings once per label. A cached string is kept from R's garbage collector by the
-    // vector, which holds it from the row that first used it on.
-    GrowingVector<STRSXP> m_Values;
+    // strings once per label.
+    LabelColumn m_Labels;
     // Reading: a column whose first text has no id (an identifier's string values) holds
     // mostly distinct texts, which it defers all, ids or none.
     enum class Reading { NotYet, Labels, Deferred } m_Reading = Reading::NotYet;
     R_xlen_t m_ReservedRows = 0;
     DeferredStrings m_Deferred;
     void startReading(const Vorpa::Value& first);
-    const void* m_TextSource = nullptr;
-    std::vector<SEXP> m_StringByTextId;
-    std::unordered_map<size_t, SEXP> m_StringByFarTextId;
 
     // Writing: every distinct string of the data frame column converted to wide text once;
     // the texts stay where they are as long as the column lives, so cells may point at them.

@@ -49,3 +49,27 @@ test_that("identifiers that cannot be read fail with the engine's or the package
   for (case in cases) expect_error(GetData(case[1]), case[2], label = case[1])
   CloseProject()
 })
+
+test_that("labels read in any order and from sets of any size come back as written", {
+  # Element values of a set larger than the rows that make their strings as they come, in
+  # random order, in the set's order and in reverse, and a scalar element.
+  n <- 20000
+  labels <- sprintf("l%05d", seq_len(n))
+  open_model(write_project(c(
+    sprintf('{ "name": "L", "kind": "set", "elements": [%s] }',
+            paste0('"', labels, '"', collapse = ", ")),
+    '{ "name": "Pick", "kind": "parameter", "index": ["L"], "values": "element", "range": "L" }',
+    '{ "name": "One", "kind": "parameter", "values": "element", "range": "L" }')))
+  set.seed(7)
+  orders <- list(random = sample(n), sorted = seq_len(n), reversed = rev(seq_len(n)),
+                 repeats = sample(c(n, 1, 5000), n, TRUE), few = sample(n, 300))
+  for (case in names(orders)) {
+    rows <- seq_along(orders[[case]])
+    written <- data.frame(L = labels[rows], L.1 = labels[orders[[case]]])
+    SetData(written, "Pick", 0)
+    expect_identical(GetData("Pick"), written, label = case)
+  }
+  SetData(labels[12345], "One", 0)
+  expect_identical(GetData("One"), labels[12345])
+  CloseProject()
+})

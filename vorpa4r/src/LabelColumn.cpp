@@ -1,0 +1,116 @@
+#include "LabelColumn.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "RText.h"
+
+namespace R {
+
+namespace {
+// Labels whose strings are made in whatever order their rows come, before rows wait: a few
+// thousand strings stay in the cache.
+const size_t StreamedLabels = 4096;
+
+SEXP stringOf(const wchar_t* text) { return wideToCharsxp(text, std::wcslen(text)); }
+}  // namespace
+
+template <class T>
+T& LabelColumn::slotOf(Vorpa::LargeVector<T>& table, std::unordered_map<int, T>& far, int id) {
+    const size_t slot = static_cast<size_t>(id);
+    if (slot >= table.size() && slot < limit()) table.resize(slot + 1, T());
+    return slot < table.size() ? table[slot] : far[id];
+}
+
+void LabelColumn::addNewLabel(const void* source, int id, const wchar_t* text) {
+    // Ids are those of one set; a column that met another set's would confuse them.
+    if (m_Source == nullptr) m_Source = source;
+    if (source != m_Source || id < 0) return addText(text);
+    // Room first: a new string is unprotected until it is in the column.
+    m_Column.makeRoom();
+    // The string's slot in the table, which grows as far as the rows read allow; beyond
+    // that the map, which a row that waits must not fill with empty entries.
+    const size_t slot = static_cast<size_t>(id);
+    if (slot >= m_StringById.size() && slot < limit()) m_StringById.resize(slot + 1, nullptr);
+    SEXP* string = slot < m_StringById.size() ? &m_StringById[slot] : nullptr;
+    if (string == nullptr) {
+        const auto far = m_FarStringById.find(id);
+        if (far != m_FarStringById.end()) return m_Column.push(far->second);
+    }
+    if (!m_Waiting && (id > m_LastNewId || m_Made < StreamedLabels)) {
+        m_LastNewId = std::max(m_LastNewId, id);
+        ++m_Made;
+        SEXP made = stringOf(text);
+        (string != nullptr ? *string : m_FarStringById[id]) = made;
+        return m_Column.push(made);
+    }
+    m_Waiting = true;
+    Waiting& waiting = slotOf(m_WaitingById, m_FarWaitingById, id);
+    if (waiting.text == nullptr) waiting = {text, m_Column.size()};
+    m_WaitingRows.push_back({m_Column.size(), id});
+    m_Column.push(R_BlankString);
+}
+
+void LabelColumn::addText(const wchar_t* text) {
+    m_Column.makeRoom();
+    m_Column.push(stringOf(text));
+}
+
+void LabelColumn::makeWaitingStrings() {
+    // Labels that came before the table reached their ids join it now if it may grow that
+    // far for the rows read: strings made in the order of a map would undo that of the ids.
+    size_t farthest = 0;
+    for (const auto& entry : m_FarWaitingById)
+        farthest = std::max(farthest, static_cast<size_t>(entry.first));
+    if (!m_FarWaitingById.empty() && farthest < limit()) {
+        if (farthest >= m_WaitingById.size()) m_WaitingById.resize(farthest + 1, Waiting());
+        for (const auto& [id, waiting] : m_FarWaitingById) {
+            Waiting& slot = m_WaitingById[static_cast<size_t>(id)];
+            if (slot.text == nullptr || waiting.firstRow < slot.firstRow) slot = waiting;
+        }
+        m_FarWaitingById.clear();
+    }
+    // Each string goes to the first row that waits for it as soon as it is made; the other
+    // rows take it in a loop that allocates nothing, so no garbage collection runs between.
+    const auto make = [&](int id, const Waiting& waiting) {
+        SEXP string = stringOf(waiting.text);
+        m_Column.replace(waiting.firstRow, string);
+        slotOf(m_StringById, m_FarStringById, id) = string;
+    };
+    for (size_t id = 0; id < m_WaitingById.size(); ++id)
+        if (m_WaitingById[id].text != nullptr) make(static_cast<int>(id), m_WaitingById[id]);
+    for (const auto& [id, waiting] : m_FarWaitingById) make(id, waiting);
+    for (const WaitingRow& waiting : m_WaitingRows) {
+        const size_t slot = static_cast<size_t>(waiting.id);
+        SEXP string = slot < m_StringById.size() ? m_StringById[slot] : nullptr;
+        if (string == nullptr) string = m_FarStringById.at(waiting.id);
+        m_Column.replace(waiting.row, string);
+    }
+}
+
+SEXP LabelColumn::firstString() {
+    if (m_Column.size() == 0) return NA_STRING;
+    if (m_Waiting) makeWaitingStrings();
+    forgetLabels();
+    return m_Column.at(0);
+}
+
+void LabelColumn::forgetLabels() {
+    m_Source = nullptr;
+    m_StringById = {};
+    m_FarStringById.clear();
+    m_LastNewId = -1;
+    m_Made = 0;
+    m_Waiting = false;
+    m_WaitingById = {};
+    m_FarWaitingById.clear();
+    m_WaitingRows = {};
+}
+
+Rcpp::CharacterVector LabelColumn::finish() {
+    if (m_Waiting) makeWaitingStrings();
+    forgetLabels();
+    return m_Column.finish();
+}
+
+}  // namespace R
