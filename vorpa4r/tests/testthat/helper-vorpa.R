@@ -27,6 +27,12 @@ write_project <- function(declarations, dir = tempfile("project")) {
   path
 }
 
+# The declaration of a set of labels, for write_project.
+label_set <- function(name, labels) {
+  sprintf('{ "name": "%s", "kind": "set", "elements": [%s] }', name,
+          paste0('"', labels, '"', collapse = ", "))
+}
+
 # The engine's count of live handles, read through R's .C interface.
 live_handles <- function() {
   dll <- dyn.load(engine_path())

@@ -56,8 +56,7 @@ test_that("labels read in any order and from sets of any size come back as writt
   n <- 20000
   labels <- sprintf("l%05d", seq_len(n))
   open_model(write_project(c(
-    sprintf('{ "name": "L", "kind": "set", "elements": [%s] }',
-            paste0('"', labels, '"', collapse = ", ")),
+    label_set("L", labels),
     '{ "name": "Pick", "kind": "parameter", "index": ["L"], "values": "element", "range": "L" }',
     '{ "name": "One", "kind": "parameter", "values": "element", "range": "L" }')))
   set.seed(7)

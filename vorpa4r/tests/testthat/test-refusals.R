@@ -235,8 +235,7 @@ test_that("long columns of distinct texts are checked at every row, like short o
   n <- 6000
   labels <- sprintf("c%05d", seq_len(n))
   open_model(write_project(c(
-    sprintf('{ "name": "Codes", "kind": "set", "elements": [%s] }',
-            paste0('"', labels, '"', collapse = ", ")),
+    label_set("Codes", labels),
     '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["Codes"] }',
     '{ "name": "Pick", "kind": "parameter", "values": "element", "range": "Codes", "index": ["Codes"] }')))
   notes <- data.frame(Codes = labels, Note = paste0("note ", rev(labels)))
