@@ -89,8 +89,8 @@ void SetIdentifier::loadFromOrdinal(int first) {
         if (!m_API->SetOrdinalToElement(m_Handle, ordinal, &element)) return;
         // A label that cannot be read must not be replaced by the one read before it.
         if (!fetchLabel(element, label)) throw VorpaException("SetIdentifier::load", m_API);
-        const LabelIndex::Entry* known = m_LabelsToElements.find(label);
-        if (known == nullptr || known->offset != element - m_First) registerLabel(label, element);
+        // A label known already is registered again with the same result: one lookup, not two.
+        registerLabel(label, element);
         m_OrdinalsRead = ordinal;
         m_LastElement = element;
     }
