@@ -48,7 +48,7 @@ class EngineValues {
     // Calls visitBatch(tuples, values, count) for every stored value in the engine's order,
     // `count` values a call, tuple i at tuples[i * dimension], each text whole; `stored` is
     // count(). The caller has reset the engine's handle. Throws where the engine fails to hand
-    // out a batch of values before all are out (with one value a call, its 0 ends them).
+    // out a value before all that count() reported are out.
     template <class VisitBatch>
     void forEachBatch(VisitBatch visitBatch, int stored);
     // Fetches the value at `tuple`, a text whole: into `buffer` (StoreCapacity characters),
@@ -90,12 +90,20 @@ void EngineValues::forEachBatch(VisitBatch visitBatch, int stored) {
     std::vector<wchar_t> longText;
     std::vector<int> tuple(m_Dimension, 0);
     VorpaValueW value;
+    size_t delivered = 0;
     for (;;) {
         // The capacity goes in before every call: a number read into the record overwrites
         // it, and a long text must not shorten the capacity for the texts after it.
         value.Length = StoreCapacity;
         value.String = buffer.data();
-        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) break;
+        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) {
+            // 0 both ends the values and reports a failure: before every value the engine
+            // counted is out, it can only be the failure.
+            if (stored != UnknownCount && delivered < static_cast<size_t>(stored))
+                throw failure("EngineValues::forEachBatch::ValueNextW");
+            break;
+        }
+        ++delivered;
         if (m_TextValues && value.Length > StoreCapacity)
             completeText(tuple.data(), value, StoreCapacity, longText);
         visitBatch(tuple.data(), &value, size_t{1});

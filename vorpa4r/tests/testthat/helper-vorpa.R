@@ -34,8 +34,8 @@ label_set <- function(name, labels) {
 }
 
 # The engine's count of live handles, read through R's .C interface.
-live_handles <- function() {
-  dll <- dyn.load(engine_path())
+live_handles <- function(engine = engine_path()) {
+  dll <- dyn.load(engine)
   .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), count = integer(1))$count
 }
 

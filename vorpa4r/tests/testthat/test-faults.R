@@ -47,38 +47,44 @@ test_that("a value the engine refuses halfway through a write restores the old v
   CloseProject()
 })
 
-test_that("an engine that fails partway through handing out values fails the read and the write", {
-  skip_without_engine()
-  # More values than one batch of the engine's array functions, numbers and texts alike, so
-  # that the failure comes after the first batch was read.
-  a <- sprintf("a%03d", 1:100)
-  b <- sprintf("b%03d", 1:100)
-  open_model(write_project(c(
-    sprintf('{ "name": "%s", "kind": "set", "elements": [%s] }', c("A", "B"),
-            c(paste0('"', a, '"', collapse = ", "), paste0('"', b, '"', collapse = ", "))),
-    '{ "name": "P", "kind": "parameter", "index": ["A", "B"] }',
-    '{ "name": "T", "kind": "parameter", "values": "string", "index": ["A", "B"] }')))
-  grid <- expand.grid(B = b, A = a, stringsAsFactors = FALSE)[2:1]
-  SetData(transform(grid, P = seq_len(nrow(grid)) + 0.5), "P", 0)
-  SetData(transform(grid, T = paste("text", seq_len(nrow(grid)))), "T", 0)
-  start <- live_handles()
-  for (id in c("P", "T")) {
-    before <- GetData(id)
-    arm_engine_read_failure(2)
-    expect_error(GetData(id), "out of memory while reading values", info = id)
-    # The copy of the values a write replaces is read too: without all of them, a write the
-    # engine then refuses could not put them back.
-    changed <- before
-    changed[[3]] <- rev(changed[[3]])
-    arm_engine_read_failure(2)
-    arm_engine_refusal(nrow(before) %/% 2)
-    expect_error(SetData(changed, id, 0), "out of memory while reading values", info = id)
-    arm_engine_refusal(0)
-    expect_identical(GetData(id), before, info = id)
-  }
-  expect_equal(live_handles(), start)
-  CloseProject()
-})
+# One value a call, the engine's 0 both ends the values and reports the failure; only the
+# count of stored values tells them apart.
+for (road in names(engine_roads())) {
+  test_that(paste("an engine that fails partway through handing out values fails the read and the write, road", road), {
+    skip_without_engine()
+    engine <- engine_roads()[[road]]
+    # More values than one batch of the engine's array functions, numbers and texts alike, so
+    # that the failure comes after the first batch was read.
+    a <- sprintf("a%03d", 1:100)
+    b <- sprintf("b%03d", 1:100)
+    open_model(write_project(c(
+      sprintf('{ "name": "%s", "kind": "set", "elements": [%s] }', c("A", "B"),
+              c(paste0('"', a, '"', collapse = ", "), paste0('"', b, '"', collapse = ", "))),
+      '{ "name": "P", "kind": "parameter", "index": ["A", "B"] }',
+      '{ "name": "T", "kind": "parameter", "values": "string", "index": ["A", "B"] }')),
+               engine = engine)
+    grid <- expand.grid(B = b, A = a, stringsAsFactors = FALSE)[2:1]
+    SetData(transform(grid, P = seq_len(nrow(grid)) + 0.5), "P", 0)
+    SetData(transform(grid, T = paste("text", seq_len(nrow(grid)))), "T", 0)
+    start <- live_handles(engine)
+    for (id in c("P", "T")) {
+      before <- GetData(id)
+      arm_engine_read_failure(2, engine)
+      expect_error(GetData(id), "out of memory while reading values", info = id)
+      # The copy of the values a write replaces is read too: without all of them, a write the
+      # engine then refuses could not put them back.
+      changed <- before
+      changed[[3]] <- rev(changed[[3]])
+      arm_engine_read_failure(2, engine)
+      arm_engine_refusal(nrow(before) %/% 2, engine)
+      expect_error(SetData(changed, id, 0), "out of memory while reading values", info = id)
+      arm_engine_refusal(0, engine)
+      expect_identical(GetData(id), before, info = id)
+    }
+    expect_equal(live_handles(engine), start)
+    CloseProject()
+  })
+}
 
 test_that("a missing integer is refused with its column and row", {
   open_model()
