@@ -221,10 +221,20 @@ bool TestLoadedApi(std::wstring path) {
     return api != nullptr;
 }
 
-// The data operations use no random numbers: R's generator state is neither read nor
-// written back, which a small call would otherwise pay for.
-// [[Rcpp::export(rng = false)]]
-SEXP GetData(std::wstring identifierName) {
+namespace {
+// An allocation that fails deep inside a data call would reach R as "std::bad_alloc"; the
+// caller learns instead which call on which identifier ran out of memory.
+template <class Call>
+auto namingMemoryFailure(const char* operation, const std::wstring& identifierName, Call call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        throw Vorpa::VorpaException(std::string("Not enough memory to ") + operation +
+                                    " identifier " + Vorpa::toNarrowText(identifierName));
+    }
+}
+
+SEXP readData(const std::wstring& identifierName) {
     const R::InterruptsHeld held;
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     Vorpa::VorpaSpace* space = resources.getSpace();
@@ -244,6 +254,14 @@ SEXP GetData(std::wstring identifierName) {
     if (dt.widenedToDouble()) Vorpa::warnValuesAsDouble(identifierName);
     return frame;
 }
+}  // namespace
+
+// The data operations use no random numbers: R's generator state is neither read nor
+// written back, which a small call would otherwise pay for.
+// [[Rcpp::export(rng = false)]]
+SEXP GetData(std::wstring identifierName) {
+    return namingMemoryFailure("read", identifierName, [&] { return readData(identifierName); });
+}
 
 namespace {
 // The sets outlive the call in the space's cache: however a write ends, even by a jump out
@@ -262,8 +280,8 @@ class ModeReset {
 // SetData and UpdateData: the same checks; a multi-dimensional identifier takes the rows
 // through `write`.
 template <class Write>
-void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknownElements,
-               Write write) {
+void writeDataIn(SEXP data, const std::wstring& identifierName, SEXP modeForUnknownElements,
+                 Write write) {
     const R::InterruptsHeld held;
     const int mode = Vorpa::unknownElementMode(modeForUnknownElements);
     // The conversion to a data frame evaluates a call with the data as its argument: a
@@ -295,6 +313,13 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
     Rcpp::DataFrame df(R::asDataFrame(data));
     R::WriteTable wt(&df);
     write(*multiDim, wt);
+}
+
+template <class Write>
+void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknownElements,
+               Write write) {
+    namingMemoryFailure("write", identifierName,
+                        [&] { writeDataIn(data, identifierName, modeForUnknownElements, write); });
 }
 }  // namespace
 

@@ -40,13 +40,21 @@ live_handles <- function(engine = engine_path()) {
 }
 
 # Runs R code in a fresh R process with this package's library paths; returns its output
-# lines (standard output and error) and exit status.
-run_fresh <- function(code, env = character()) {
+# lines (standard output and error) and exit status. `address_space_kb` caps the process's
+# address space, as `ulimit -v` does.
+run_fresh <- function(code, env = character(), address_space_kb = NULL) {
   script <- tempfile(fileext = ".R")
   writeLines(code, script)
   rscript <- file.path(R.home("bin"), "Rscript")
+  args <- c("--vanilla", shQuote(script))
+  if (!is.null(address_space_kb)) {
+    limit <- format(address_space_kb, scientific = FALSE)
+    args <- c("-c", shQuote(paste("ulimit -v", limit, "&& exec", shQuote(rscript),
+                                  paste(args, collapse = " "))))
+    rscript <- "/bin/sh"
+  }
   libs <- paste(.libPaths(), collapse = .Platform$path.sep)
-  out <- suppressWarnings(system2(rscript, c("--vanilla", shQuote(script)), stdout = TRUE,
+  out <- suppressWarnings(system2(rscript, args, stdout = TRUE,
                                   stderr = TRUE, timeout = 120,
                                   env = c(paste0("R_LIBS=", libs),
                                           paste0("VORPA4R_ENGINE=", engine_path()), env)))

@@ -294,6 +294,25 @@ test_that("a read that R finds no memory for leaves no handle behind", {
   expect_equal(tail(run$output, 1), "TRUE 0 ")
 })
 
+test_that("a write that runs out of memory says so and changes nothing", {
+  skip_without_engine()
+  project <- write_project(c(
+    '{ "name": "Years", "kind": "set", "subsetOf": "Integers", "elements": [1, 2, 3] }',
+    '{ "name": "P", "kind": "parameter", "index": ["Years"], "storage": "int" }'))
+  # Compact sequences: R holds 1.5 x 10^9 rows in no memory, the write needs gigabytes.
+  run <- run_fresh(c(
+    fresh_session(project),
+    'SetData(data.frame(Years = 1:3, P = 4:6), "P", 0); start <- handles()',
+    'huge <- data.frame(Years = seq_len(1.5e9), P = seq_len(1.5e9))',
+    'for (write in c("SetData", "UpdateData")) for (mode in 0:1)',
+    '  cat(tryCatch({ get(write)(huge, "P", mode); "written" }, error = conditionMessage), "\\n")',
+    'cat(identical(GetData("P"), data.frame(Years = 1:3, P = 4:6)), handles() - start, "\\n")'),
+    address_space_kb = 3e6)
+  expect_equal(run$status, 0L)
+  expect_equal(tail(run$output, 5),
+               c(rep("Not enough memory to write identifier P ", 4), "TRUE 0 "))
+})
+
 test_that("a forked process may read the model but not write to a copy of it", {
   skip_on_os("windows")
   open_model()
