@@ -1,5 +1,7 @@
 #include "SetIdentifier.h"
 
+#include <cstdio>
+
 #include "EngineText.h"
 #include "TextConversion.h"
 #include "VorpaException.h"
@@ -12,6 +14,42 @@ const int LabelCapacity = 300;
 // How far the offset table may extend beyond the number of labels before elements go to
 // the hash map: a subset of a large set or an integer set must not cost a huge table.
 size_t tableLimit(size_t labels) { return 4 * labels + 1024; }
+
+// Unicode's white space, no-break spaces included, whatever the locale says.
+bool isWhiteSpace(wchar_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Characters that print as nothing, or merge into the character before them as a decomposed
+// accent does: a label holding one can look exactly like a label of the set.
+bool showsAsNothing(wchar_t c) {
+    const auto in = [c](wchar_t first, wchar_t last) { return c >= first && c <= last; };
+    return c < 0x20 || in(0x7F, 0x9F) || c == 0xAD || in(0x300, 0x36F) || in(0x1AB0, 0x1AFF) ||
+           in(0x1DC0, 0x1DFF) || in(0x200B, 0x200F) || in(0x202A, 0x202E) || in(0x2060, 0x2064) ||
+           in(0x20D0, 0x20FF) || in(0xFE00, 0xFE0F) || in(0xFE20, 0xFE2F) || c == 0xFEFF;
+}
+
+// What an unknown label's message cannot show: white space at its ends, and the first of its
+// characters that shows as nothing. Empty when the label has neither.
+std::string hiddenDifference(std::wstring_view label) {
+    std::string hints;
+    const auto add = [&hints](const std::string& hint) {
+        hints += (hints.empty() ? " (" : "; ") + hint;
+    };
+    if (!label.empty() && isWhiteSpace(label.front())) add("the label begins with white space");
+    if (!label.empty() && isWhiteSpace(label.back())) add("the label ends with white space");
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (!showsAsNothing(label[i]) || isWhiteSpace(label[i])) continue;
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(label[i]));
+        add(std::string("its character ") + std::to_string(i + 1) + " is " + code +
+            ", which shows as nothing or as part of the character before it");
+        break;
+    }
+    return hints.empty() ? hints : hints + ")";
+}
 }  // namespace
 
 SetIdentifier::SetIdentifier(std::wstring identifierName, std::wstring identifierPrefix,
@@ -141,7 +179,7 @@ int SetIdentifier::getElementFromLabel(std::wstring_view label) {
         return m_First + known->offset;
     const std::string notFound = "Couldn't find set element with label " +
                                  messageText(toNarrowText(std::wstring(label))) + " in Set " +
-                                 toNarrowText(m_IdentifierName);
+                                 toNarrowText(m_IdentifierName) + hiddenDifference(label);
     if (modeForUnknownElements != 1) throw UnknownLabelException(notFound);
     if (addMissingElement(std::wstring(label)))
         return m_First + m_LabelsToElements.find(label)->offset;

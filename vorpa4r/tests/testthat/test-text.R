@@ -22,6 +22,29 @@ test_that("non-ASCII labels, names and paths keep their text", {
   CloseProject()
 })
 
+test_that("an unknown label that looks like a known one says what cannot be seen", {
+  open_model()
+  hidden <- "which shows as nothing or as part of the character before it"
+  cases <- list(
+    list("Paris ", "Paris  in Set Cities (the label ends with white space)"),
+    list("\tParis", "in Set Cities (the label begins with white space)"),
+    list("Z\u00fcrich\u00a0", "in Set Cities (the label ends with white space)"),
+    list(" Paris\u3000", "(the label begins with white space; the label ends with white space)"),
+    # A decomposed accent: u and a combining diaeresis, where the set has the one character.
+    list("Zu\u0308rich", paste("(its character 3 is U+0308,", hidden)),
+    list("Pa\u200bris", paste("(its character 3 is U+200B,", hidden)),
+    list("\ufeffParis", paste("(its character 1 is U+FEFF,", hidden)),
+    list("Rome", "Rome in Set Cities, in column 1"))
+  before <- GetData("Open")
+  for (case in cases) {
+    for (write in list(SetData, UpdateData))
+      expect_error(write(data.frame(Cities = case[[1]], Open = 1), "Open", 0), case[[2]],
+                   fixed = TRUE, info = case[[1]])
+  }
+  expect_identical(GetData("Open"), before)
+  CloseProject()
+})
+
 test_that("text is right whatever the locale", {
   skip_without_engine()
   run <- run_fresh(c(
