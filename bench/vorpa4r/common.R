@@ -7,6 +7,11 @@ item_labels <- sprintf("item-%07d", seq_len(1e6))
 cube_labels <- list(North = sprintf("n%02d", 1:32), East = sprintf("e%02d", 1:32),
                     South = sprintf("s%02d", 1:32), West = sprintf("w%02d", 1:32))
 
+# The declaration of a set of labels in a project file.
+quoted <- function(x) paste(sprintf('"%s"', x), collapse = ", ")
+set <- function(name, elements)
+  sprintf('{ "name": "%s", "kind": "set", "elements": [%s] }', name, quoted(elements))
+
 random_text <- function(n, characters = 10) {
   do.call(paste0, lapply(seq_len(characters), function(i) sample(letters, n, TRUE)))
 }

@@ -3,9 +3,6 @@
 # Usage: Rscript project.R FILE
 args <- commandArgs(trailingOnly = TRUE)
 source(file.path(Sys.getenv("BENCH_DIR"), "common.R"))
-quoted <- function(x) paste(sprintf('"%s"', x), collapse = ", ")
-set <- function(name, elements)
-  sprintf('{ "name": "%s", "kind": "set", "elements": [%s] }', name, quoted(elements))
 integer_set <- function(name, elements)
   sprintf('{ "name": "%s", "kind": "set", "subsetOf": "Integers", "elements": [%s] }', name,
           paste(elements, collapse = ", "))

@@ -1,7 +1,7 @@
 // The order in which a write's rows go to the engine, against a plain stable sort of the same
 // rows, on every road the sort takes: few rows, tuples packed into keys of up to 32 bits with
-// int values, packed keys with 8-byte values, tuples too wide to pack, dimensions with and
-// without a road of their own, and rows already in order.
+// int values or with 8-byte values, wider packed keys with 8-byte values, tuples too wide to
+// pack, dimensions with and without a road of their own, and rows already in order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +92,7 @@ const Shape kShapes[] = {
     {"five positions, no road of its own", 70000, 5, 1, 30, true},
     {"six positions, double values", 70000, 6, 1, 12, false},
     {"int values with a key of 33 to 64 bits", 70000, 3, 1, 4000, true},
+    {"double values with a key of 33 to 64 bits", 70000, 3, 1, 4000, false},
     {"tuples too wide to pack into 64 bits", 70000, 3, 1, 2000000000, false},
     {"element numbers over the whole positive range", 70000, 2, 1, 2147483647, true},
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -145,6 +146,33 @@ bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<Compact
         for (size_t r = 0; r < rows; ++r) {
             packing.unpack(items[r] >> 32, &tuples[r * dimension]);
             values[r] = CompactValue::of(static_cast<int>(static_cast<uint32_t>(items[r])));
+        }
+        return true;
+    }
+
+    // A key of 32 bits or fewer beside an 8-byte value takes 12 bytes a row instead of 16:
+    // the sort's two buffers of keyed rows then hold less than the tuples and values beside
+    // them, and a write of doubles over two sets needs less than twice its frame's memory at
+    // its peak (2.1 times with 16 bytes).
+    if (packing.bits() <= 32) {
+        struct KeyedNarrow {
+            uint32_t key;
+            uint32_t value[2];
+        };
+        static_assert(sizeof(KeyedNarrow) == 12, "a narrow keyed row packs into 12 bytes");
+        LargeVector<KeyedNarrow> items(rows);
+        for (size_t r = 0; r < rows; ++r) {
+            KeyedNarrow& item = items[r];
+            item.key = static_cast<uint32_t>(packing.pack(&tuples[r * dimension]));
+            const uint64_t bytes = values[r].as<uint64_t>();
+            std::memcpy(item.value, &bytes, sizeof bytes);
+        }
+        radixSort(items, rows, packing.bits(), [](const KeyedNarrow& item) { return item.key; });
+        for (size_t r = 0; r < rows; ++r) {
+            packing.unpack(items[r].key, &tuples[r * dimension]);
+            uint64_t bytes;
+            std::memcpy(&bytes, items[r].value, sizeof bytes);
+            values[r] = CompactValue::of(bytes);
         }
         return true;
     }
