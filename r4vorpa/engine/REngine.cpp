@@ -215,6 +215,17 @@ void finishRAtExit(const RApi& api) {
         __cxa_atexit(reinterpret_cast<void (*)(void*)>(api.R_RunExitFinalizers), nullptr, nullptr);
 }
 
+// A directory can hold lib/libR.so without being an R home: /usr does through the link
+// that installs put in /usr/lib. R started there cannot find its base package and ends the
+// process, the host and its unsaved model with it, so the package is looked for first.
+void requireBasePackage(const std::string& home) {
+    const std::string base = home + "/library/base/R/base";
+    if (access(base.c_str(), R_OK) != 0)
+        throw std::runtime_error("Could not locate R: " + home +
+                                 " is not an R home, its base package " + base +
+                                 " cannot be read (the R home is what `R RHOME` prints)");
+}
+
 void startR(RApi& api) {
     // The host keeps its own signal dispositions (interrupt, faults, broken pipes): R's
     // handlers would take Ctrl-C away from the host and turn a crash into R's prompt.
@@ -272,6 +283,7 @@ void REngine::initialize(const wchar_t* rHome) {
     auto api = std::make_unique<RApi>(libraryPath);
     api->resolve();
     const bool startsR = !api->rIsRunning();
+    if (startsR) requireBasePackage(toMultibyte(home));
     api->pinLoaded();
     if (startsR) {
         // R sets the process locale from the environment as it starts.

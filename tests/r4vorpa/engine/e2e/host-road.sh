@@ -64,6 +64,15 @@ bad-r-home)
   expect_status 1
   expect_err "error raised in R_initialize \\(severity 1\\): Could not locate R, shared object $work/no-r/lib/libR.so could not be opened\\.\\.\\."
   ! grep -q 'never printed' "$work/out" || fail "a script ran without R"
+  # A directory whose lib/libR.so is R's own but that is no R home (as /usr is through
+  # /usr/lib/libR.so): R would start there, miss its base package and end the host.
+  mkdir -p "$work/not-r-home/lib"
+  ln -s "$(R RHOME)/lib/libR.so" "$work/not-r-home/lib/libR.so"
+  host --r-home "$work/not-r-home" --display Share "$work/any.R"
+  expect_status 1
+  expect_err "error raised in R_initialize \\(severity 1\\): Could not locate R: $work/not-r-home is not an R home, its base package $work/not-r-home/library/base/R/base cannot be read"
+  expect_out 'Share'
+  ! grep -q 'never printed' "$work/out" || fail "a script ran without R"
   ;;
 temp-dir)
   # R's session directory goes when the host process ends, as it does for a plain R session.
