@@ -1,6 +1,7 @@
 #include "RCalls.h"
 
 #include "InterruptsHeld.h"
+#include "VorpaException.h"
 
 namespace R {
 
@@ -34,6 +35,13 @@ SEXP callInterruptible(const char* function, SEXP x) {
 Rcpp::DataFrame asDataFrame(SEXP data) {
     if (Rf_inherits(data, "data.frame")) return Rcpp::DataFrame(data);
     Rcpp::RObject frame(callInterruptible("as.data.frame", data));
+    // A method may give back what is not a data frame yet. Rcpp would convert that once
+    // more itself, out of the interrupt's reach, and after that take anything as a list.
+    if (!Rf_inherits(frame, "data.frame")) frame = callInterruptible("as.data.frame", frame);
+    if (!Rf_inherits(frame, "data.frame"))
+        throw Vorpa::VorpaException(
+            std::string("as.data.frame gave data of type ") + Rf_type2char(TYPEOF(frame)) +
+            " that is no data frame, even when converted again: it cannot be written");
     return Rcpp::DataFrame(frame);
 }
 

@@ -14,8 +14,9 @@ namespace R {
 SEXP evalInterruptible(SEXP call);
 // function(x), the function found from the global environment as R code finds it.
 SEXP callInterruptible(const char* function, SEXP x);
-// `data` as a data frame: itself, or what as.data.frame makes of it (as Rcpp would, with
-// interrupts allowed).
+// `data` as a data frame: itself, or what as.data.frame makes of it, converted once more
+// where that is no data frame yet (as Rcpp would, with interrupts allowed); refused if it is
+// none even then.
 Rcpp::DataFrame asDataFrame(SEXP data);
 
 }  // namespace R

@@ -255,16 +255,18 @@ test_that("R code that a write runs for its caller can be interrupted", {
     '                interrupt = function(e) "interrupted")',
     '  cat(r, identical(GetData("Open"), before), handles() - start, "\\n")',
     '}',
-    # Data that is not a data frame yet, for an identifier and for a scalar.
+    # Data that is not a data frame yet, for an identifier and for a scalar; and data whose
+    # conversion gives what needs converting again.
     'as.data.frame.endless <- function(x, ...) as.character.endless(x)',
-    'for (name in c("Open", "Budget")) {',
+    'as.data.frame.twice <- function(x, ...) structure(list(1), class = "endless")',
+    'for (class in c("endless", "twice")) for (name in c("Open", "Budget")) {',
     '  old <- GetData(name)',
-    '  r <- tryCatch(SetData(structure(list(1), class = "endless"), name, 0),',
+    '  r <- tryCatch(SetData(structure(list(1), class = class), name, 0),',
     '                interrupt = function(e) "interrupted")',
     '  cat(r, identical(GetData(name), old), handles() - start, "\\n")',
     '}'))
   expect_equal(run$status, 0L)
-  expect_equal(run$output, rep("interrupted TRUE 0 ", 4))
+  expect_equal(run$output, rep("interrupted TRUE 0 ", 6))
 })
 
 test_that("a read that R finds no memory for leaves no handle behind", {

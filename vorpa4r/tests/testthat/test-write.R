@@ -92,7 +92,18 @@ test_that("data frames of the wrong shape or type are refused", {
     for (name in c("Distance", "Budget"))
       expect_error(SetData(data, name, 0), "Data of type (symbol|language) cannot be written as a data frame",
                    label = deparse(data))
+  # What as.data.frame gives is converted once more, and then it is a data frame or refused.
+  registerS3method("as.data.frame", "twofold", function(x, ...) structure(1, class = "onefold"),
+                   envir = globalenv())
+  registerS3method("as.data.frame", "onefold",
+                   function(x, ...) list(a = "Paris", b = "Berlin", c = 5), envir = globalenv())
+  for (name in c("Distance", "Budget"))
+    expect_error(SetData(structure(1, class = "twofold"), name, 0),
+                 "as.data.frame gave data of type list that is no data frame, even when converted again",
+                 fixed = TRUE)
   expect_identical(GetData("Distance"), before)
+  SetData(structure(1, class = "onefold"), "Distance", 0)
+  expect_identical(GetData("Distance"), data.frame(Cities = "Paris", Cities.1 = "Berlin", Distance = 5))
   CloseProject()
 })
 
