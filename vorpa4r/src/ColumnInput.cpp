@@ -235,9 +235,22 @@ Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where) {
         case INTSXP:
         case REALSXP:
         case CPLXSXP:
-        case RAWSXP:
-            // R writes the numbers as its as.character does.
-            return Rcpp::CharacterVector(callInterruptible("as.character", column));
+        case RAWSXP: {
+            // R writes the numbers as its as.character does. A method of the column's class
+            // may give back anything: data of another type fails in R's accessors with an
+            // error that jumps over the write's frames and handles, and more or fewer texts
+            // than rows would drop texts or rows. Only one text a row will do.
+            SEXP texts = callInterruptible("as.character", column);
+            if (TYPEOF(texts) != STRSXP || Rf_xlength(texts) != Rf_xlength(column))
+                refuse("as.character of the data" + placeOf(where) + " gave " +
+                       (TYPEOF(texts) == STRSXP
+                            ? std::to_string(Rf_xlength(texts)) +
+                                  (Rf_xlength(texts) == 1 ? " text" : " texts")
+                            : std::string("data of type ") + Rf_type2char(TYPEOF(texts))) +
+                       ", not one text for each of its " + std::to_string(Rf_xlength(column)) +
+                       " rows");
+            return Rcpp::CharacterVector(texts);
+        }
         default:
             refuseType(column, where, "text");
     }

@@ -32,8 +32,20 @@ SEXP callInterruptible(const char* function, SEXP x) {
     return evalInterruptible(call);
 }
 
+namespace {
+// The class says data frame, the type may not: R's own functions would refuse a data frame
+// that is no list with an error that jumps over the write's frames, and its handles.
+Rcpp::DataFrame listFrame(SEXP frame) {
+    if (TYPEOF(frame) != VECSXP)
+        throw Vorpa::VorpaException(std::string("A data frame of type ") +
+                                    Rf_type2char(TYPEOF(frame)) +
+                                    " cannot be written: a data frame is a list of columns");
+    return Rcpp::DataFrame(frame);
+}
+}  // namespace
+
 Rcpp::DataFrame asDataFrame(SEXP data) {
-    if (Rf_inherits(data, "data.frame")) return Rcpp::DataFrame(data);
+    if (Rf_inherits(data, "data.frame")) return listFrame(data);
     Rcpp::RObject frame(callInterruptible("as.data.frame", data));
     // A method may give back what is not a data frame yet. Rcpp would convert that once
     // more itself, out of the interrupt's reach, and after that take anything as a list.
@@ -42,7 +54,7 @@ Rcpp::DataFrame asDataFrame(SEXP data) {
         throw Vorpa::VorpaException(
             std::string("as.data.frame gave data of type ") + Rf_type2char(TYPEOF(frame)) +
             " that is no data frame, even when converted again: it cannot be written");
-    return Rcpp::DataFrame(frame);
+    return listFrame(frame);
 }
 
 }  // namespace R

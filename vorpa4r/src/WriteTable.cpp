@@ -44,16 +44,24 @@ void WriteTable::getRow(int pos, std::vector<Vorpa::Value>& v) {
 }
 
 namespace {
+// A name or a call in a column is data to write, not code to run: as the argument of a
+// conversion it would be evaluated. Its type is refused with its column.
+bool isCode(SEXP column) { return TYPEOF(column) == SYMSXP || TYPEOF(column) == LANGSXP; }
+
 // A vector's rows are its length, the length of its as.list, and a matrix's or an array's
 // are its first extent; only other objects need converting.
 R_xlen_t rowsOf(SEXP column) {
     SEXP dim = Rf_getAttrib(column, R_DimSymbol);
     if (TYPEOF(dim) == INTSXP && Rf_xlength(dim) >= 2) return INTEGER(dim)[0];
-    if (Rf_isVectorAtomic(column) || TYPEOF(column) == VECSXP) return Rf_xlength(column);
+    if (Rf_isVectorAtomic(column) || TYPEOF(column) == VECSXP || isCode(column))
+        return Rf_xlength(column);
     return Rcpp::List(column).size();
 }
 
 bool isListObject(SEXP column) { return OBJECT(column) && TYPEOF(column) == VECSXP; }
+
+// Columns whose length is no count of rows, left out when the rows are counted.
+bool isUncounted(SEXP column) { return isListObject(column) || isCode(column); }
 
 std::string capitalised(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = text[0] - 'a' + 'A';
@@ -70,14 +78,14 @@ int WriteTable::columnSize() {
     // is no count of rows, so the columns are measured by the first column of another kind.
     const IColumn* first = nullptr;
     for (const auto& column : m_Column)
-        if (!isListObject(VECTOR_ELT(m_Df, column->position())) &&
+        if (!isUncounted(VECTOR_ELT(m_Df, column->position())) &&
             (first == nullptr || column->position() < first->position()))
             first = column.get();
     if (first == nullptr) return static_cast<int>(rowsOf(VECTOR_ELT(m_Df, 0)));
     const R_xlen_t rows = rowsOf(VECTOR_ELT(m_Df, first->position()));
     for (const auto& column : m_Column) {
         SEXP values = VECTOR_ELT(m_Df, column->position());
-        if (isListObject(values)) continue;
+        if (isUncounted(values)) continue;
         if (const R_xlen_t length = rowsOf(values); length != rows)
             throw Vorpa::VorpaException(capitalised(column->describe(m_Df)) + " has " +
                                         std::to_string(length) + " rows and " +

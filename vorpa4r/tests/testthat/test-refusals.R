@@ -162,6 +162,63 @@ test_that("writes that would not store what was meant are refused, and change no
   CloseProject()
 })
 
+test_that("data R cannot read as columns of rows is refused, without running any of it", {
+  open_model()
+  spare <- GetData("Spare")
+  budget <- GetData("Budget")
+  # A column that is a call would run as the argument of a conversion.
+  call_column <- quote(Sys.setenv(VORPA4R_TEST_RAN = "yes"))
+  registerS3method("as.character", "unchanged", function(x, ...) x, envir = globalenv())
+  registerS3method("as.character", "listed", function(x, ...) as.list(unclass(x)), envir = globalenv())
+  registerS3method("as.character", "short", function(x, ...) "Rome", envir = globalenv())
+  registerS3method("as.character", "long", function(x, ...) c("Rome", "Oslo", "Lima"),
+                   envir = globalenv())
+  texts_of <- function(class) structure(c(1, 2), class = class)
+  frame <- function(cities) {
+    df <- data.frame(Cities = c("a", "b"), Years = 2020L, v = 1)
+    df$Cities <- cities
+    df
+  }
+  cases <- list(
+    # The class of a data frame on what is no list: R's accessors would fail with an error
+    # that jumps over the write, and its handles.
+    list(structure(c("Rome", "2020", "1"), class = "data.frame"),
+         "A data frame of type character cannot be written: a data frame is a list of columns"),
+    list(structure(1:3, class = "data.frame"), "A data frame of type integer cannot be written"),
+    list(structure(pairlist(Cities = "Rome", Years = 2020L, v = 1), class = "data.frame"),
+         "A data frame of type pairlist cannot be written"),
+    list(structure(expression(Cities, Years, v), class = "data.frame"),
+         "A data frame of type expression cannot be written"),
+    list(structure(list(Cities = call_column, Years = 2020L, v = 1), class = "data.frame",
+                   row.names = 1L),
+         "Data of type language in column 1 ('Cities') cannot be written as text"),
+    list(structure(list(Cities = "Rome", Years = 2020L, v = call_column), class = "data.frame",
+                   row.names = 1L),
+         "Data of type language in column 3 ('v') cannot be written as numbers"),
+    list(structure(list(Cities = as.name("pi"), Years = 2020L, v = 1), class = "data.frame",
+                   row.names = 1L),
+         "Data of type symbol in column 1 ('Cities') cannot be written as text"),
+    # An as.character method that gives no text for each row.
+    list(frame(texts_of("unchanged")),
+         "as.character of the data in column 1 ('Cities') gave data of type double, not one text for each of its 2 rows"),
+    list(frame(texts_of("listed")), "gave data of type list, not one text for each of its 2 rows"),
+    list(frame(texts_of("short")), "gave 1 text, not one text for each of its 2 rows"),
+    list(frame(texts_of("long")), "gave 3 texts, not one text for each of its 2 rows"))
+  start <- live_handles()
+  for (write in list(SetData, UpdateData))
+    for (case in cases)
+      expect_error(write(case[[1]], "Spare", 1), case[[2]], fixed = TRUE, label = case[[2]])
+  for (data in list(structure(2.5, class = "data.frame"),
+                    structure(list(v = call_column), class = "data.frame", row.names = 1L)))
+    expect_error(SetData(data, "Budget", 0), "cannot be written")
+  expect_lte(live_handles(), start)
+  expect_identical(Sys.getenv("VORPA4R_TEST_RAN"), "")
+  expect_identical(GetData("Spare"), spare)
+  expect_identical(GetData("Budget"), budget)
+  expect_labels_absent(cities = c("Rome", "Oslo", "Lima"), years = integer())
+  CloseProject()
+})
+
 test_that("a write refused in mode 1 adds none of its labels to the sets", {
   open_model()
   before <- lapply(c(Open = "Open", Spare = "Spare", Nearest = "Nearest", Gateway = "Gateway"),
