@@ -33,11 +33,14 @@ const char* const installText =
 // which would swallow everything R prints later, and graphics devices, whose files are
 // complete only once closed. The package's close call costs nothing when no script used it.
 // A sink whose connection a script closed is removed by R with an error: it is gone all the
-// same, and the stop goes on (at most one removal per sink, should one ever stay).
+// same, and the stop goes on (at most one removal per sink, should one ever stay). The
+// sinks are closed in an environment of base's: a script's own functions of R's names in the
+// global environment (an `eval` of the model's, which `local` would call) must not stand in.
 const wchar_t* const closeScript =
-    L"local({ for (i in base::seq_len(base::sink.number()))\n"
+    L"base::evalq({ for (i in base::seq_len(base::sink.number()))\n"
     L"    base::tryCatch(base::sink(), error = function(e) NULL)\n"
-    L"  if (base::sink.number(type = 'message') != 2L) base::sink(type = 'message') })\n"
+    L"  if (base::sink.number(type = 'message') != 2L) base::sink(type = 'message') },\n"
+    L"  base::new.env(parent = base::baseenv()))\n"
     L"if (base::isNamespaceLoaded('grDevices') && !base::is.null(grDevices::dev.list()))\n"
     L"  grDevices::graphics.off()\n"
     L"if (base::isNamespaceLoaded('vorpa4r')) vorpa4r::CloseProject()";

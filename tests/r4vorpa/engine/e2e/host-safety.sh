@@ -138,6 +138,12 @@ cat("into the sink\n")'
   expect_status 0
   expect_no_err 'error raised'
   expect_out '^back on the console$'
+  # A script's own functions of names that R's code uses do not keep the sink open.
+  script own-names.R 'eval <- function(expr, ...) "the model evaluated"; local <- function(...) NULL
+sink(file.path("'"$work"'", "sunk.txt"))'
+  host "$work/own-names.R" --restart "$work/later.R"
+  expect_status 0
+  expect_out '^back on the console$'
   ;;
 exit-finalizers)
   # Finalizers that ask to run at exit run when R is stopped, each as R runs them at its own
