@@ -15,8 +15,10 @@ SetData(data, identifierName, modeForUnknownElements)
     name; otherwise by position.}
   \item{identifierName}{one character string, not \code{NA}: the identifier's name, prefix included.}
   \item{modeForUnknownElements}{exactly \code{0}: a label that a domain set lacks is an
-    error; exactly \code{1}: such a label is added to the set (the range set of an
-    element-valued identifier only grows when it is also a domain set).}
+    error; exactly \code{1}: such a label is added to the set, and to every set it is
+    declared within. A value of an element-valued identifier must be a label of the range set
+    or become one in this write: one that a domain set adds, where that domain set is the
+    range set or lies within it.}
 }
 \details{
   Every row is translated and checked before the identifier is changed: a refused write

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "ColumnNames.h"
 #include "TextConversion.h"
@@ -209,8 +210,19 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
         for (auto& set : m_Domain) set->setModeForUnknownElements(0);
     const bool valueLabelsOpen =
         m_Range && std::find(m_Domain.begin(), m_Domain.end(), m_Range) != m_Domain.end();
+    // The index positions whose sets lie within the range set: a label they add reaches the
+    // range set too, so a value may name it. Asked of the engine only once a label is missing.
+    std::vector<size_t> feeding;
+    bool feedingKnown = false;
+    auto feedingColumns = [&]() -> const std::vector<size_t>& {
+        if (!feedingKnown && m_Range && !valueLabelsOpen)
+            for (size_t i = 0; i < n; ++i)
+                if (m_Range->encloses(*m_Domain[i])) feeding.push_back(i);
+        feedingKnown = true;
+        return feeding;
+    };
     auto addedOnceOpen = [&](size_t failedColumn) {
-        return setsClosed && (failedColumn < n || valueLabelsOpen);
+        return setsClosed && (failedColumn < n || valueLabelsOpen || !feedingColumns().empty());
     };
     // Rows go through in chunks, a column at a time, with one virtual call per column and
     // chunk instead of two per cell. The first row, whose cells convert each column (which
@@ -231,9 +243,11 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
                 convertRow(tuples, value);
             } catch (const UnknownLabelException& unknown) {
                 if (addedOnceOpen(column)) {
-                    checkRowsOutsideLabels(wt, r, rows, row, *convertors[n], valueLabelsOpen);
+                    const bool valuesAwaitIndexLabels = checkRowsOutsideLabels(
+                        wt, r, rows, row, *convertors[n], valueLabelsOpen, feedingColumns());
                     for (auto& set : m_Domain) set->setModeForUnknownElements(1);
                     setsClosed = false;
+                    if (valuesAwaitIndexLabels) addIndexLabels(wt, r, rows, row, convertors);
                     tuples.resize(r * n);
                     --r;  // again, with the sets open
                     continue;
@@ -298,22 +312,64 @@ bool MultiDimIdentifier::translateChunk(R::IWriteTable& wt, size_t first, size_t
     return false;
 }
 
-void MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first, size_t rows,
+bool MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first, size_t rows,
                                                 std::vector<Value>& row,
                                                 IValueConvertor& valueConvertor,
-                                                bool valueLabelsOpen) {
+                                                bool valueLabelsOpen,
+                                                const std::vector<size_t>& feeding) {
+    const size_t n = getDimension();
+    std::vector<size_t> awaiting;  // rows whose value waits for an index label
+    std::unordered_set<std::wstring> fed;
     for (size_t r = first; r < rows; ++r) {
         wt.getRow(static_cast<int>(r), row);
+        for (size_t column : feeding) fed.insert(labelOf(row[column]));
         if (valueLabelsOpen) continue;
         VorpaValueW value = recordToFill();
         try {
             valueConvertor.assignVorpaValue(row.back(), value);
         } catch (const UnknownLabelException& unknown) {
-            throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(getDimension())), r, 1,
-                                rows);
+            if (feeding.empty())
+                throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(n)), r, 1, rows);
+            awaiting.push_back(r);
+            continue;
         }
         if (m_BinaryValues) checkBinary(value.Int, r);
     }
+    for (size_t r : awaiting) {
+        wt.getRow(static_cast<int>(r), row);
+        if (fed.count(labelOf(row.back()))) continue;
+        VorpaValueW value = recordToFill();
+        try {
+            valueConvertor.assignVorpaValue(row.back(), value);
+        } catch (const UnknownLabelException& unknown) {
+            throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(n)), r, 1, rows);
+        }
+    }
+    return !awaiting.empty();
+}
+
+void MultiDimIdentifier::addIndexLabels(R::IWriteTable& wt, size_t first, size_t rows,
+                                        std::vector<Value>& row,
+                                        const std::vector<IValueConvertor*>& convertors) {
+    const size_t n = getDimension();
+    TupleBuffer scratch;
+    for (size_t r = first; r < rows; ++r) {
+        wt.getRow(static_cast<int>(r), row);
+        scratch.clear();
+        size_t column = 0;
+        try {
+            for (; column < n; ++column) convertors[column]->assignVorpaIndex(row[column], scratch);
+        } catch (const UnknownLabelException& refused) {
+            throw unknownLabels(refused, wt.describeColumn(static_cast<int>(column)), r, 1, rows);
+        }
+    }
+    m_Range->refresh();
+}
+
+std::wstring MultiDimIdentifier::labelOf(const Value& cell) const {
+    if (m_Range->getType() == SetIdentifier::INTEGER)
+        return cell.pInteger ? std::to_wstring(*cell.pInteger) : std::wstring();
+    return cell.String ? std::wstring(cell.String) : std::wstring();
 }
 
 UnknownLabelException MultiDimIdentifier::unknownLabels(const UnknownLabelException& first,

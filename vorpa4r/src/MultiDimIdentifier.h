@@ -66,10 +66,19 @@ class MultiDimIdentifier : public BaseIdentifier {
                         TupleValues& translated);
 
     // Checks rows `first` to `rows` for every fault but labels that the sets will add once
-    // they open: reads each row, and converts and checks its value.
-    void checkRowsOutsideLabels(R::IWriteTable& wt, size_t first, size_t rows,
+    // they open: reads each row, and converts and checks its value. A value that the range
+    // set lacks passes when one of the index positions in `feeding` holds it in some row: the
+    // sets of those positions lie within the range set, which gains what they gain. True
+    // when a value passed so, and must wait for those labels to be added.
+    bool checkRowsOutsideLabels(R::IWriteTable& wt, size_t first, size_t rows,
                                 std::vector<Value>& row, IValueConvertor& valueConvertor,
-                                bool valueLabelsOpen);
+                                bool valueLabelsOpen, const std::vector<size_t>& feeding);
+    // Adds the index labels of rows `first` to `rows` that their open sets lack, in row order,
+    // and brings the range set's copy up to date with what that added to it.
+    void addIndexLabels(R::IWriteTable& wt, size_t first, size_t rows, std::vector<Value>& row,
+                        const std::vector<IValueConvertor*>& convertors);
+    // The label a cell of a set column names, as the set looks it up.
+    std::wstring labelOf(const Value& cell) const;
     // The refusal of labels that their sets lack, from the first of them.
     UnknownLabelException unknownLabels(const UnknownLabelException& first,
                                         const std::string& column, size_t row, size_t unknownRows,

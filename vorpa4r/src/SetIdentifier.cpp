@@ -1,7 +1,9 @@
 #include "SetIdentifier.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "EngineHandle.h"
 #include "EngineText.h"
 #include "TextConversion.h"
 #include "VorpaException.h"
@@ -10,6 +12,8 @@ namespace Vorpa {
 
 namespace {
 const int LabelCapacity = 300;
+const int NameCapacity = 256;
+const int MaxSetDepth = 1000;
 
 // How far the offset table may extend beyond the number of labels before elements go to
 // the hash map: a subset of a large set or an integer set must not cost a huge table.
@@ -74,6 +78,45 @@ bool SetIdentifier::fetchLabel(int element, std::wstring& label) {
     return fetchEngineText(
         record, buffer, LabelCapacity,
         [&](VorpaStringW& r) { return m_API->SetElementToNameW(m_Handle, element, &r); }, label);
+}
+
+bool SetIdentifier::fetchName(int handle, std::wstring& name) const {
+    wchar_t buffer[NameCapacity];
+    VorpaStringW record{NameCapacity, buffer};
+    return fetchEngineText(
+        record, buffer, NameCapacity,
+        [&](VorpaStringW& r) { return m_API->AttributeNameW(handle, &r); }, name);
+}
+
+bool SetIdentifier::encloses(const SetIdentifier& subset) const {
+    if (&subset == this) return true;
+    std::wstring ownName, name;
+    if (!fetchName(m_Handle, ownName) || !fetchName(subset.m_Handle, name)) return false;
+    if (name == ownName) return true;
+    // The subset's own handle stays its own; each set above it is asked through a handle of
+    // this walk's, released as the walk moves on.
+    int handle = subset.m_Handle;
+    std::optional<EngineHandle> held;
+    // Deeper than any model declares sets: an engine whose declarations went round in a circle
+    // must not hold the write forever.
+    for (int depth = 0; depth < MaxSetDepth; ++depth) {
+        int dimension = 0, sliced = 0;
+        if (!m_API->AttributeDimension(handle, &dimension, &sliced) || dimension != 1 ||
+            sliced != 1)
+            return false;
+        int declaredIn = 0;
+        if (!m_API->AttributeDeclarationDomain(handle, &declaredIn) || declaredIn == 0)
+            return false;
+        EngineHandle next(m_API, declaredIn);
+        std::wstring nextName;
+        // A root set is declared within itself.
+        if (!fetchName(declaredIn, nextName) || nextName == name) return false;
+        if (nextName == ownName) return true;
+        held.emplace(std::move(next));
+        handle = held->get();
+        name = std::move(nextName);
+    }
+    return false;
 }
 
 int SetIdentifier::registerLabel(const std::wstring& label, int element) {

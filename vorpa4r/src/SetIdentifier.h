@@ -68,6 +68,10 @@ class SetIdentifier : public BaseIdentifier {
     // since it was made: two engine calls when nothing changed, the new elements only when
     // elements were added at the end, the whole set otherwise.
     void refresh();
+    // Whether labels added to `subset` reach this set too: the engine adds a label to a set
+    // and to every set that set is declared within, up to its root. False when the engine
+    // cannot say.
+    bool encloses(const SetIdentifier& subset) const;
 
     // The label id of an element number, asking the engine for an element it has not seen
     // (added to the engine's set since this copy was made); -1 when the engine knows none.
@@ -100,6 +104,7 @@ class SetIdentifier : public BaseIdentifier {
     void loadFromOrdinal(int first);
     int registerLabel(const std::wstring& label, int element);
     bool fetchLabel(int element, std::wstring& label);
+    bool fetchName(int handle, std::wstring& name) const;
 
     SetElementType m_Type;
     // The labels, in the order they became known; a deque, so that the index's view of

@@ -173,3 +173,71 @@ test_that("rows in any order reach the engine so that the last row of a tuple wi
   expect_identical(GetData("Spread"), before)
   CloseProject()
 })
+
+test_that("in mode 1 a value may name a label that an index set within the range set adds", {
+  skip_without_engine()
+  project <- write_project(c(
+    label_set("R", c("a", "b")),
+    '{ "name": "S", "kind": "set", "subsetOf": "R", "elements": ["a"] }',
+    '{ "name": "T", "kind": "set", "subsetOf": "S", "elements": ["a"] }',
+    label_set("Q", "q"),
+    '{ "name": "Y", "kind": "set", "subsetOf": "Integers", "elements": [2020, 2030] }',
+    '{ "name": "D", "kind": "set", "subsetOf": "Y", "elements": [2020] }',
+    '{ "name": "E", "kind": "parameter", "values": "element", "range": "R", "index": ["S"] }',
+    '{ "name": "ET", "kind": "parameter", "values": "element", "range": "S", "index": ["T"] }',
+    '{ "name": "EQ", "kind": "parameter", "values": "element", "range": "R", "index": ["S", "Q"] }',
+    '{ "name": "F", "kind": "parameter", "values": "element", "range": "S", "index": ["R"] }',
+    '{ "name": "ED", "kind": "parameter", "values": "element", "range": "Y", "index": ["D"] }',
+    '{ "name": "PR", "kind": "parameter", "index": ["R"] }',
+    '{ "name": "PS", "kind": "parameter", "index": ["S"] }',
+    '{ "name": "PY", "kind": "parameter", "index": ["Y"] }'))
+  late <- data.frame(S = c("a", rep("a", 998), "x"), R = c("b", "x", rep("a", 997), "b"))
+  # identifier, data, write; the data read back (rows sorted), the labels R and Y then hold
+  accepted <- list(
+    list("E", data.frame(S = "x", R = "x"), SetData, data.frame(S = "x", R = "x"), "x"),
+    list("E", data.frame(S = c("a", "x"), R = c("x", "b")), SetData,
+         data.frame(S = c("a", "x"), R = c("x", "b")), "x"),
+    list("E", data.frame(S = "x", R = "x"), UpdateData, data.frame(S = "x", R = "x"), "x"),
+    # The value's label first met in a row of a later chunk.
+    list("E", late, SetData, data.frame(S = c("a", "x"), R = c("a", "b")), "x"),
+    # A set within a subset of the root: the label reaches the range set between them.
+    list("ET", data.frame(T = "x", S = "x"), SetData, data.frame(T = "x", S = "x"), "x"),
+    list("ED", data.frame(D = 1999L, Y = 1999L), SetData, data.frame(D = 1999L, Y = 1999L), 1999L))
+  for (road in engine_roads()) {
+    for (case in accepted) {
+      open_model(project, road)
+      case[[3]](case[[2]], case[[1]], 1)
+      expect_identical(sorted(GetData(case[[1]])), case[[4]], label = case[[1]])
+      label <- case[[5]]
+      if (is.character(label)) {
+        SetData(data.frame(R = label, PR = 1), "PR", 0)
+        SetData(data.frame(S = label, PS = 1), "PS", 0)
+      } else {
+        SetData(data.frame(Y = label, PY = 1), "PY", 0)
+      }
+      CloseProject()
+    }
+  }
+  # A value that no index set within the range set adds is refused, and the write adds none
+  # of its labels. identifier, data, message (fixed text)
+  refused <- list(
+    list("E", data.frame(S = "x", R = "y"), "label y in Set R, in column 2 ('R') at row 1"),
+    list("E", data.frame(S = c("x", "a"), R = c("b", "y")), "label y in Set R, in column 2 ('R') at row 2"),
+    # q is added to Q, which does not lie within R.
+    list("EQ", data.frame(S = "x", Q = "y", R = "y"), "label y in Set R, in column 3 ('R') at row 1"),
+    # R lies not within S: what R gains, S does not.
+    list("F", data.frame(R = "x", S = "x"), "label x in Set S, in column 2 ('S') at row 1"))
+  for (road in engine_roads()) {
+    for (case in refused) {
+      open_model(project, road)
+      before <- GetData(case[[1]])
+      expect_error(SetData(case[[2]], case[[1]], 1), case[[3]], fixed = TRUE, label = case[[3]])
+      expect_error(UpdateData(case[[2]], case[[1]], 1), case[[3]], fixed = TRUE, label = case[[3]])
+      expect_identical(GetData(case[[1]]), before)
+      for (label in c("x", "y"))
+        expect_error(SetData(data.frame(R = label, PR = 1), "PR", 0), "Couldn't find set element",
+                     label = label)
+      CloseProject()
+    }
+  }
+})
