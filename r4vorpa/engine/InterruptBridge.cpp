@@ -4,6 +4,7 @@
 
 #include "engine/HostLink.h"
 #include "engine/RApi.h"
+#include "engine/ScriptChildren.h"
 
 namespace r4vorpa {
 
@@ -31,6 +32,8 @@ struct Connection {
     // Callbacks running on another thread right now: the bridge waits for them before it
     // leaves R, so that none marks R's interrupt after the call has ended.
     std::atomic<int> callbacksInFlight{0};
+    // Noted before the call arms the interrupt, read only by whoever delivers it.
+    ScriptChildren children;
 };
 Connection g_Connection;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<HostLink*>::is_always_lock_free,
@@ -40,6 +43,8 @@ void deliverOnce() {
     if (g_Connection.armed.exchange(0) == 0) return;
     g_Connection.interrupted.store(1);
     if (volatile int* pending = g_Connection.rInterruptPending.load()) *pending = 1;
+    // R may be waiting for a command the script started, and would look only once it ends.
+    g_Connection.children.interrupt();
     // R looks at neither its pending interrupt nor the host while interrupts are held back.
     // Only R's own holding back (1) is ended: code that marks its hold otherwise, such as a
     // data call that must complete or never begin, keeps it, and R acts once it is done.
@@ -92,6 +97,7 @@ InterruptBridge::InterruptBridge(const RApi& api, HostLink* host, HeldBack heldB
         m_RsInterruptsSuspended = *api.R_interrupts_suspended;
         g_Connection.rInterruptsSuspended.store(api.R_interrupts_suspended);
     }
+    g_Connection.children.begin();
     g_Connection.armed.store(alreadyDelivered ? 0 : 1);
     g_Connection.host.store(host);
     *api.R_PolledEvents = pollHost;
@@ -125,6 +131,10 @@ InterruptBridge::~InterruptBridge() {
 }
 
 bool InterruptBridge::interrupted() const { return g_Connection.interrupted.load() != 0; }
+
+bool InterruptBridge::leftUnseen() const {
+    return m_Connected && interrupted() && *m_Api.R_interrupts_pending != 0;
+}
 
 InterruptBridge::OneModelCall::OneModelCall() {
     g_Connection.interrupted.store(0);

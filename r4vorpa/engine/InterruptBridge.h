@@ -27,6 +27,10 @@ class InterruptBridge : Common::NonCopyable {
 
     // True once the host's interrupt has reached R during this call.
     bool interrupted() const;
+    // True when it has reached R and R has not acted on it yet. R looks at its regular checks;
+    // a wait for a command, which the interrupt ends, is followed by none, and R would go on
+    // with what the ended command left it (a cut output, a failed status).
+    bool leftUnseen() const;
 
     // While one lives, the model's call makes several calls into R (the stop runs the exit
     // finalizers, then closes sinks and devices): an interrupt that one of them got, and that

@@ -340,8 +340,12 @@ void REngine::executeScript(const wchar_t* script) {
     for (int i = 0; i < r.Rf_length(expressions); ++i) {
         const bool succeeded = evaluate(r, calls, r.VECTOR_ELT(expressions, i), call.console);
         call.overflow.rearm();
-        if (succeeded) continue;
-        std::string failure = lastRError(r, call.interrupts);
+        // An interrupt R has not looked at by the end of an expression stops the script here,
+        // at the latest, as if R had seen it.
+        const bool interrupted = succeeded && call.interrupts.leftUnseen();
+        if (succeeded && !interrupted) continue;
+        std::string failure =
+            interrupted ? "R_tryEval: interrupted" : lastRError(r, call.interrupts);
         if (const int line = expressionLine(r, text, i); line > 0)
             failure += (failure.back() == '\n' ? "" : "\n") + std::string("at line ") +
                        std::to_string(line) + " of the script";

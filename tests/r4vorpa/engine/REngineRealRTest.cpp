@@ -3,7 +3,9 @@
 // engine starts only once, so no test relies on a fresh R.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -301,6 +303,49 @@ TEST_F(RealRWithHost, AnInterruptBothPolledAndCalledBackReachesROnce) {
                                  host.pending = true;
                              }),
               "R_tryEval: interrupted\nat line 2 of the script");
+}
+
+// A script waiting for a command it started (system(), system2(), a pipe) is stopped by the
+// host's interrupt as by Ctrl-C at a terminal: the command gets it and ends, and so does R's
+// wait. A process the host started itself from the same thread before is left alone. Without
+// this, each script here waits for its command's 1,000 s (ctest's time limit ends it).
+TEST_F(RealRWithHost, TheHostsInterruptEndsTheCommandsAScriptWaitsForButNotTheHostsOwn) {
+    const char* sleepArguments[] = {"sleep", "1000", nullptr};
+    pid_t hostsOwn = 0;
+    ASSERT_EQ(posix_spawnp(&hostsOwn, "sleep", nullptr, nullptr,
+                           const_cast<char* const*>(sleepArguments), environ),
+              0);
+    const std::filesystem::path started =
+        std::filesystem::temp_directory_path() / ("r4vorpa-started-" + std::to_string(getpid()));
+    // Each command says when it has started, so that the interrupt comes while R waits.
+    const std::wstring command = L"'touch \"" + widen(started.string()) + L"\"; sleep 1000'";
+    const std::vector<std::wstring> scripts = {
+        L"system(" + command + L"); cat('never\\n')",
+        L"x <- system(" + command + L", intern = TRUE)",
+        L"x <- readLines(pipe(" + command + L"))",
+        L"system2('sh', c('-c', shQuote(" + command + L")))",
+    };
+    host.lines.clear();
+    for (const std::wstring& script : scripts) {
+        std::filesystem::remove(started);
+        EXPECT_EQ(interruptedRun(script.c_str(),
+                                 [&] {
+                                     for (int i = 0; i < 600 && !std::filesystem::exists(started);
+                                          ++i)
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                     if (auto callback = host.callback.load()) callback(1);
+                                 }),
+                  "R_tryEval: interrupted\nat line 1 of the script")
+            << std::string(script.begin(), script.end());
+    }
+    std::filesystem::remove(started);
+    // R looks for the interrupt only at its next check; the script stops at the end of the
+    // expression at the latest.
+    EXPECT_TRUE(host.lines.empty()) << "the script went on after the command ended";
+    int status = 0;
+    EXPECT_EQ(waitpid(hostsOwn, &status, WNOHANG), 0) << "the host's own process was ended";
+    kill(hostsOwn, SIGKILL);
+    waitpid(hostsOwn, &status, 0);
 }
 
 TEST_F(RealRWithHost, RsConsoleReachesTheHostLineByLine) {

@@ -70,6 +70,26 @@ interrupt-after)
   expect_count 'vorpa-host: interrupted; R_executeScript returned' "$work/err" 4
   expect_out '^R still runs$'
   ;;
+interrupt-child-wait)
+  # A script waiting for a command it started ends on the host's interrupt as under Rscript
+  # on Ctrl-C at a terminal: the command, and the command a shell runs for it, get the
+  # interrupt. The script goes no further, and the next one runs.
+  wait=98.$$  # a length no other process sleeps, to find what is left over
+  script system.R "system('sleep $wait; echo never'); cat('never\n')"
+  script system2.R "system2('sleep', '$wait')"
+  script intern.R "x <- system('sleep $wait', intern = TRUE)"
+  script pipe.R "x <- readLines(pipe('sleep $wait')); cat('never\n')"
+  script after.R "$after_script"
+  host --interrupt-after 2 "$work/system.R" "$work/system2.R" "$work/intern.R" "$work/pipe.R" \
+    "$work/after.R"
+  left=$(pgrep -x -f "sleep $wait" | tr '\n' ' ')
+  [[ -z $left ]] && left_ok=1 || { kill $left; left_ok=0; }
+  expect_status 1
+  expect_count "$(raised 'interrupted$')" "$work/err" 4
+  expect_no_out never
+  expect_out '^R still runs$'
+  [[ $left_ok -eq 1 ]] || fail "commands the scripts started still ran after the host ended"
+  ;;
 ctrl-c)
   # Ctrl-C reaches the host, which makes the interrupt pending; the next script runs. While R
   # waits (Sys.sleep) R takes Ctrl-C itself: the model is told the same.
