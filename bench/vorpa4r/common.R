@@ -29,7 +29,10 @@ kinds <- list(
   list(kind = "int values over integer sets", identifier = "Load",
        values = function(n) sample.int(1e6, n, TRUE)),
   list(kind = "double values over one set of 10^6 labels", identifier = "Wide",
-       values = function(n) runif(n, 1, 1000)))
+       values = function(n) runif(n, 1, 1000)),
+  # Each value a label of its own: a lookup in a large set per value, as per index label.
+  list(kind = "element values of a range set of 10^6 labels", identifier = "Pick",
+       values = function(n) sample(item_labels, n)))
 
 # The index columns of n rows (n a multiple of 1,000), in the identifier's tuple order.
 index_columns <- function(identifier, n) {
@@ -38,7 +41,7 @@ index_columns <- function(identifier, n) {
     rownames(grid) <- NULL
     return(grid)
   }
-  if (identifier == "Wide") return(data.frame(Items = item_labels[seq_len(n)]))
+  if (identifier %in% c("Wide", "Pick")) return(data.frame(Items = item_labels[seq_len(n)]))
   if (identifier == "Load")
     return(data.frame(Periods = rep(seq_len(n / 1000), each = 1000),
                       Steps = rep(seq_len(1000), n / 1000)))

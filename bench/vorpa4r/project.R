@@ -26,6 +26,7 @@ declarations <- c(
   parameter("Cube", names(cube_labels)),
   parameter("Load", c("Periods", "Steps"), ', "storage": "int"'),
   parameter("Wide", "Items"),
+  parameter("Pick", "Items", ', "values": "element", "range": "Items"'),
   parameter("SmallFlow", "Small"),
   parameter("BigFlow", "Big"),
   '{ "name": "Level", "kind": "parameter", "data": 1.5 }')

@@ -35,6 +35,11 @@ class IValueConvertor {
     // The element numbers of `count` cells, into dest[0], dest[stride], ...: one virtual
     // call for many rows of an index position.
     virtual void assignVorpaIndices(const Value* src, size_t count, int* dest, size_t stride) = 0;
+    // The records of `count` cells of a value column, each record already set up to be
+    // filled: one virtual call for many rows.
+    virtual void assignVorpaValues(const Value* src, size_t count, VorpaValueW* dest) {
+        for (size_t k = 0; k < count; ++k) assignVorpaValue(src[k], dest[k]);
+    }
     // Reading, many rows a call: the cells of the element numbers indices[0], indices[stride],
     // ..., and of `count` value records. The cells stay valid until the next call.
     virtual void assignIndices(const int* indices, size_t stride, size_t count, Value* dest) = 0;
@@ -125,6 +130,19 @@ class SetConvertor<std::wstring> : public IValueConvertor {
     void assignVorpaValue(const Value& src, VorpaValueW& dest) override {
         dest.Int = src.String[0] == L'\0' ? NoElementNumber : elementOf(src);
     }
+    // Element values of a large range set miss the cache on every lookup as index labels
+    // do, so a column of distinct labels, none of them empty, goes through the same batch.
+    void assignVorpaValues(const Value* src, size_t count, VorpaValueW* dest) override {
+        if (std::any_of(src, src + count, [](const Value& cell) {
+                return hasTextId(cell) || cell.String[0] == L'\0';
+            }))
+            return IValueConvertor::assignVorpaValues(src, count, dest);
+        m_Elements.resize(count);
+        m_Set->getElementsFromLabels(
+            count, [&](size_t k) { return std::wstring_view(src[k].String); }, m_Elements.data(),
+            1);
+        for (size_t k = 0; k < count; ++k) dest[k].Int = m_Elements[k];
+    }
 
   private:
     // A text that the R side identifies by id is looked up in the set once per call; the
@@ -157,6 +175,7 @@ class SetConvertor<std::wstring> : public IValueConvertor {
     std::wstring data;
     const void* m_CacheSource = nullptr;
     std::vector<int> m_ElementByTextId;
+    std::vector<int> m_Elements;
 };
 
 template <>

@@ -292,14 +292,12 @@ bool MultiDimIdentifier::translateChunk(R::IWriteTable& wt, size_t first, size_t
         tuples.resize((first + count) * n);
         for (size_t j = 0; j < n; ++j)
             convertors[j]->assignVorpaIndices(chunk.column(j), count, &tuples[first * n + j], n);
-        const Value* values = chunk.column(n);
+        VorpaValueW* records = chunk.records.data();
+        std::fill(records, records + count, recordToFill());
+        convertors[n]->assignVorpaValues(chunk.column(n), count, records);
         bool binaryRefused = false;
-        for (size_t k = 0; k < count; ++k) {
-            VorpaValueW& value = chunk.records[k];
-            value = recordToFill();
-            convertors[n]->assignVorpaValue(values[k], value);
-            binaryRefused |= m_BinaryValues && !fitsBinary(value.Int);
-        }
+        for (size_t k = 0; k < count && m_BinaryValues; ++k)
+            binaryRefused |= !fitsBinary(records[k].Int);
         if (!binaryRefused) {
             for (size_t k = 0; k < count; ++k) translated.add(chunk.records[k]);
             return true;

@@ -241,3 +241,36 @@ test_that("in mode 1 a value may name a label that an index set within the range
     }
   }
 })
+
+test_that("element values that are nearly all distinct labels of a large range set each reach their own row", {
+  labels <- sprintf("item-%05d", seq_len(20000))
+  open_model(write_project(c(
+    label_set("Items", labels),
+    '{ "name": "Next", "kind": "parameter", "values": "element", "range": "Items", "index": ["Items"] }')))
+  set.seed(5)
+  from <- sample(labels)
+  to <- sample(labels)
+  frame <- function(values) data.frame(Items = from, Next = values)
+  # The value column reads back named after the range set.
+  stored <- function() setNames(sorted(GetData("Next")), c("Items", "Next"))
+  # Distinct labels are looked up in batches of rows; an empty value, which clears its
+  # element, and a label seen twice take the road of single rows.
+  cases <- list("every value a distinct label" = to,
+                "an empty value among them" = replace(to, 9000, ""),
+                "a label repeated far apart" = replace(to, 19000, to[300]))
+  for (case in names(cases)) {
+    values <- cases[[case]]
+    SetData(frame(values), "Next", 0)
+    expect_identical(stored(), sorted(frame(values)[values != "", ]), info = case)
+  }
+  # A label the range set lacks, late in the column: refused with its row, nothing changed.
+  before <- GetData("Next")
+  unknown <- replace(to, 15000, "item-99999")
+  expect_error(SetData(frame(unknown), "Next", 0),
+               "Couldn't find set element with label item-99999 in Set Items.*row 15000")
+  expect_identical(GetData("Next"), before)
+  # In mode 1 the range set, which is also the index set, takes it.
+  SetData(frame(unknown), "Next", 1)
+  expect_identical(stored(), sorted(frame(unknown)))
+  CloseProject()
+})
