@@ -80,11 +80,24 @@ void LabelColumn::makeWaitingStrings() {
     for (size_t id = 0; id < m_WaitingById.size(); ++id)
         if (m_WaitingById[id].text != nullptr) make(static_cast<int>(id), m_WaitingById[id]);
     for (const auto& [id, waiting] : m_FarWaitingById) make(id, waiting);
-    for (const WaitingRow& waiting : m_WaitingRows) {
-        const size_t slot = static_cast<size_t>(waiting.id);
-        SEXP string = slot < m_StringById.size() ? m_StringById[slot] : nullptr;
-        if (string == nullptr) string = m_FarStringById.at(waiting.id);
-        m_Column.replace(waiting.row, string);
+    // The rows come in order but their labels in any: each row's string is a miss in the
+    // table of ids and another on the string itself, whose header R's SET_STRING_ELT reads
+    // and writes (its count of references). Both are asked for a few rows ahead.
+    constexpr size_t Ahead = 16;
+    const auto tabled = [&](size_t i) -> SEXP* {
+        const size_t slot = static_cast<size_t>(m_WaitingRows[i].id);
+        return slot < m_StringById.size() ? &m_StringById[slot] : nullptr;
+    };
+    const size_t rows = m_WaitingRows.size();
+    for (size_t i = 0; i < rows; ++i) {
+        if (i + Ahead < rows)
+            if (SEXP* later = tabled(i + Ahead)) __builtin_prefetch(later);
+        if (i + Ahead / 2 < rows)
+            if (SEXP* sooner = tabled(i + Ahead / 2); sooner && *sooner)
+                __builtin_prefetch(*sooner, 1);
+        SEXP* string = tabled(i);
+        m_Column.replace(m_WaitingRows[i].row,
+                         string && *string ? *string : m_FarStringById.at(m_WaitingRows[i].id));
     }
 }
 
