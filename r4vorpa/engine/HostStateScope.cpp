@@ -17,6 +17,10 @@ struct RsState {
     std::string locale;
     bool hasMask = false;
     mode_t mask = 0;
+    // Set while a script's profiler (Rprof()) is R's own: its timer paused, its handler.
+    bool profiles = false;
+    itimerval profilingTimer{};
+    struct sigaction profilingAction {};
 };
 RsState g_R;
 
@@ -44,6 +48,10 @@ mode_t currentMask() {
     return mask;
 }
 
+bool sameAction(const struct sigaction& a, const struct sigaction& b) {
+    return a.sa_handler == b.sa_handler && (a.sa_flags & SA_SIGINFO) == (b.sa_flags & SA_SIGINFO);
+}
+
 void changeTo(int directory) {
     if (directory >= 0 && fchdir(directory) != 0) {
         // The directory has gone: the process stays where it is.
@@ -60,6 +68,12 @@ HostStateScope::HostStateScope() : m_HostDirectory(openCurrentDirectory()) {
     if (!g_R.locale.empty() && g_R.locale != m_HostLocale)
         std::setlocale(LC_ALL, g_R.locale.c_str());
     m_HostMask = g_R.hasMask ? umask(g_R.mask) : currentMask();
+    getitimer(ITIMER_PROF, &m_HostProfilingTimer);
+    sigaction(SIGPROF, nullptr, &m_HostProfilingAction);
+    if (g_R.profiles) {
+        sigaction(SIGPROF, &g_R.profilingAction, nullptr);
+        setitimer(ITIMER_PROF, &g_R.profilingTimer, nullptr);
+    }
 }
 
 HostStateScope::~HostStateScope() {
@@ -79,6 +93,18 @@ HostStateScope::~HostStateScope() {
         std::setlocale(LC_ALL, m_HostLocale.c_str());
     g_R.mask = umask(m_HostMask);
     g_R.hasMask = true;
+    // R's profiler, left running, would go on sampling while the host works: its handler
+    // would write R's call stack to R's file from the host's threads, and its signal cut the
+    // host's waits short. It counts R's time only, as under Rscript.
+    struct sigaction rsAction {};
+    sigaction(SIGPROF, nullptr, &rsAction);
+    g_R.profiles = !sameAction(rsAction, m_HostProfilingAction);
+    if (g_R.profiles) {
+        getitimer(ITIMER_PROF, &g_R.profilingTimer);
+        g_R.profilingAction = rsAction;
+        setitimer(ITIMER_PROF, &m_HostProfilingTimer, nullptr);
+        sigaction(SIGPROF, &m_HostProfilingAction, nullptr);
+    }
 }
 
 }  // namespace r4vorpa

@@ -1,9 +1,11 @@
-// The working directory, the locale and the file creation mask are the process's, shared by
-// the host and R. A script may change them (setwd(), Sys.setlocale(), Sys.umask()); the host
-// must not see that: after every call into R the host has its own back, and R gets its own
-// again when the next call begins.
+// The working directory, the locale, the file creation mask and the profiling timer are the
+// process's, shared by the host and R. A script may change them (setwd(), Sys.setlocale(),
+// Sys.umask(), Rprof()); the host must not see that: after every call into R the host has its
+// own back, and R gets its own again when the next call begins.
 #pragma once
 
+#include <signal.h>
+#include <sys/time.h>
 #include <sys/types.h>
 
 #include <string>
@@ -24,6 +26,8 @@ class HostStateScope : Common::NonCopyable {
     int m_HostDirectory = -1;
     std::string m_HostLocale;
     mode_t m_HostMask = 0;
+    itimerval m_HostProfilingTimer{};
+    struct sigaction m_HostProfilingAction {};
 };
 
 }  // namespace r4vorpa

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,6 +211,24 @@ TEST_F(RealR, TheHostKeepsItsDirectoryLocaleAndMaskAndRKeepsItsOwn) {
     const std::wstring restore =
         L"Sys.umask(format(as.octmode(" + std::to_wstring(hostMask) + L")))";
     engine.executeScript(restore.c_str());
+}
+
+// A script that leaves R's profiler running (Rprof() without Rprof(NULL)) profiles R's later
+// calls, not the host's own work between them: the host keeps its profiling timer and signal.
+TEST_F(RealR, AProfilerLeftRunningSamplesROnlyWhileRRuns) {
+    struct sigaction hostsAction {};
+    sigaction(SIGPROF, nullptr, &hostsAction);
+    engine.executeScript(L"Rprof(file.path(tempdir(), 'left.out'), interval = 0.005)");
+    itimerval timer{};
+    getitimer(ITIMER_PROF, &timer);
+    EXPECT_EQ(timer.it_value.tv_sec + timer.it_value.tv_usec, 0) << "the timer runs in the host";
+    struct sigaction action {};
+    sigaction(SIGPROF, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, hostsAction.sa_handler);
+    engine.executeScript(L"x <- 0; for (i in 1:3e6) x <- x + i");
+    // The file's first line names the interval; samples follow.
+    EXPECT_EQ(ask(L"{ Rprof(NULL); length(readLines(file.path(tempdir(), 'left.out'))) > 1 }"),
+              "TRUE");
 }
 
 // The host side of the engine, as a test sees it: an interrupt it can make pending, and the
