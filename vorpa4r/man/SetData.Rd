@@ -31,7 +31,8 @@ SetData(data, identifierName, modeForUnknownElements)
   where integers are stored; labels of a set of integers that are no integers; and, in mode
   0, labels that their sets lack (the message gives the first row and how many rows have
   such labels). A factor's labels are its level texts; a factor whose levels are no texts is
-  refused. A name or a call given as \code{data} is refused, not evaluated, and so is a data
+  refused. An \code{integer64}'s labels and texts are its integers' digits, whether or not
+  the package that made it is loaded. A name or a call given as \code{data} is refused, not evaluated, and so is a data
   frame of more than 2147483647 rows.
 
   Values equal to the default (0, the empty string, no element) are not stored: they are

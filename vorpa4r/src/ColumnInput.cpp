@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "RCalls.h"
@@ -121,6 +123,27 @@ bool parseInteger(const char* text, int& value) {
     return true;
 }
 
+// An integer64 keeps each 64-bit integer's bits in a double: as.character without the method
+// of the package that made it, which need not be loaded, would give that double's digits.
+Rcpp::CharacterVector integer64Texts(SEXP column) {
+    const R_xlen_t n = Rf_xlength(column);
+    Rcpp::CharacterVector texts(allocate(STRSXP, n));
+    const double* bits = REAL(column);
+    // R's string cache may fail with an R error; that must not jump over this frame.
+    Rcpp::unwindProtect([&] {
+        for (R_xlen_t i = 0; i < n; ++i) {
+            int64_t value = 0;
+            std::memcpy(&value, &bits[i], sizeof value);
+            char text[24];
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+            // The smallest 64-bit integer is the class's missing value.
+            SET_STRING_ELT(texts, i, value == INT64_MIN ? NA_STRING : Rf_mkChar(text));
+        }
+        return R_NilValue;
+    });
+    return texts;
+}
+
 int labelInteger(SEXP charsxp, const std::string& where, R_xlen_t row) {
     if (charsxp == NA_STRING) return NA_INTEGER;
     int value = 0;
@@ -228,6 +251,8 @@ Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where) {
                                : STRING_ELT(levels, codes[i] - 1));
         return texts;
     }
+    if (TYPEOF(column) == REALSXP && Rf_inherits(column, "integer64"))
+        return integer64Texts(column);
     switch (TYPEOF(column)) {
         case STRSXP:
             return Rcpp::CharacterVector(column);

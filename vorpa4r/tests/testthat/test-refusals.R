@@ -43,6 +43,35 @@ test_that("factors are read by their level texts, and refused where numbers are 
   CloseProject()
 })
 
+# An integer64 as bit64 keeps it, without bit64: each value's 64 bits, given as the low and
+# the high 32-bit word, in a double (this machine's byte order).
+integer64_of <- function(low, high) {
+  words <- as.vector(rbind(as.integer(low), as.integer(high)))
+  structure(readBin(writeBin(words, raw()), "double", n = length(low)), class = "integer64")
+}
+
+test_that("an integer64 column gives the integers it holds as labels and texts", {
+  values <- integer64_of(c(2020L, -5L, 0L), c(0L, -1L, 256L))  # 2020, -5, 2^40
+  texts <- c("2020", "-5", "1099511627776")
+  for (road in engine_roads()) {
+    open_model(engine = road)
+    SetData(with_column(data.frame(Cities = c("Paris", "Berlin", "Zürich")), "Motto", values),
+            "Motto", 0)
+    expect_identical(GetData("Motto")$Motto, texts[c(2, 1, 3)])
+    SetData(with_column(data.frame(Open = c(1, 1, 1)), "Cities", values)[, c("Cities", "Open")],
+            "Open", 1)
+    expect_setequal(GetData("Open")$Cities, texts)
+    SetData(with_column(data.frame(Cities = "Paris"), "Nearest", integer64_of(0L, 256L)),
+            "Nearest", 1)
+    expect_identical(GetData("Nearest")$Cities.1, texts[3])
+    # The class's missing value is the smallest 64-bit integer.
+    expect_error(SetData(with_column(data.frame(Cities = "Paris"), "Motto", integer64_of(0L, NA)),
+                         "Motto", 0),
+                 "Missing value (NA) in column 2 ('Motto') at row 1", fixed = TRUE)
+    CloseProject()
+  }
+})
+
 test_that("writes that would not store what was meant are refused, and change nothing", {
   open_model()
   stock <- GetData("Stock")
