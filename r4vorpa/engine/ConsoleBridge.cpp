@@ -47,7 +47,12 @@ ConsoleBridge::~ConsoleBridge() {
     g_Console = m_Outer;
 }
 
-int ConsoleBridge::readEndOfInput(const char*, unsigned char*, int, int) { return 0; }
+// Some of R's callers read the buffer even at the end of input: file.choose() took what the
+// stack held there for a file name.
+int ConsoleBridge::readEndOfInput(const char*, unsigned char* buffer, int length, int) {
+    if (buffer != nullptr && length > 0) buffer[0] = '\0';
+    return 0;
+}
 
 void ConsoleBridge::writeToHost(const char* text, int length, int stream) {
     if (g_Console != nullptr && length > 0) g_Console->write(text, length, stream);

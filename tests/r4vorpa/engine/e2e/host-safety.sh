@@ -30,15 +30,18 @@ not-interactive)
   script browser.R 'browser(); cat("past the browser\n")'
   script recover.R 'options(error = recover); stop("model failed")'
   script scan.R 'x <- scan(what = ""); cat("read", length(x), "items\n")'
+  script choose.R 'cat("chose [", file.choose(), "]\n", sep = "")'
   script after.R "$after_script"
   host "$work/menu.R" "$work/readline.R" "$work/browser.R" "$work/recover.R" "$work/scan.R" \
-    "$work/after.R"
+    "$work/choose.R" "$work/after.R"
   expect_status 1
   expect_err "$(raised 'Error in menu\(c\("a", "b"\)\) : menu\(\) cannot be used non-interactively')"
   expect_out '^answer: \[\]$'
   expect_out '^past the browser$'
   expect_err "$(raised 'Error: model failed')"
   expect_out '^read 0 items$'
+  expect_err "$(raised 'Error in file.choose\(\) : file choice cancelled')"
+  expect_no_out 'chose'
   expect_out '^R still runs$'
   [[ $(wc -c <"$work/out") -lt 10000 ]] || fail "R kept printing"
   ;;
