@@ -1,6 +1,7 @@
 #include "MultiDimIdentifier.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -247,6 +248,7 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
                         wt, r, rows, row, *convertors[n], valueLabelsOpen, feedingColumns());
                     for (auto& set : m_Domain) set->setModeForUnknownElements(1);
                     setsClosed = false;
+                    addIntegersAscending(wt, r, rows);
                     if (valuesAwaitIndexLabels) addIndexLabels(wt, r, rows, row, convertors);
                     tuples.resize(r * n);
                     --r;  // again, with the sets open
@@ -362,6 +364,47 @@ void MultiDimIdentifier::addIndexLabels(R::IWriteTable& wt, size_t first, size_t
         }
     }
     m_Range->refresh();
+}
+
+void MultiDimIdentifier::addIntegersAscending(R::IWriteTable& wt, size_t first, size_t rows) {
+    // An integer's element number is its value, in whatever order the integers are added,
+    // and a set's order is that of the numbers. An engine that keeps a set's members in
+    // order inserts each new one in its place: in row order, 10^5 new integers in random
+    // order each moved half the members (1.5 s); ascending, each goes at the end. Integers
+    // that could be no element are left to the rows, which refuse them with their row.
+    std::vector<Value> cells(std::min<size_t>(rows - first, 4096));
+    for (size_t j = 0; j < getDimension(); ++j) {
+        SetIdentifier& set = *m_Domain[j];
+        if (set.getType() != SetIdentifier::INTEGER) continue;
+        std::vector<int> missing;
+        bool allFit = true;
+        std::fill(cells.begin(), cells.end(), Value());
+        try {
+            for (size_t r = first; r < rows && allFit; r += cells.size()) {
+                const size_t count = std::min(cells.size(), rows - r);
+                wt.getColumn(static_cast<int>(j), static_cast<int>(r), static_cast<int>(count),
+                             cells.data());
+                for (size_t k = 0; k < count; ++k) {
+                    if (cells[k].pInteger == nullptr) continue;
+                    const long long element =
+                        static_cast<long long>(*cells[k].pInteger) + IntegerElementOffset;
+                    allFit = allFit && element >= 1 && element <= INT_MAX;
+                    if (allFit && !set.knowsElement(static_cast<int>(element)))
+                        missing.push_back(*cells[k].pInteger);
+                }
+            }
+        } catch (const std::exception&) {
+            allFit = false;  // a cell the rows will refuse, with its row
+        }
+        if (!allFit) continue;
+        std::sort(missing.begin(), missing.end());
+        missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+        // A refusal is left to the row that holds the integer, which names it.
+        try {
+            for (int value : missing) set.getElementFromLabel(std::to_wstring(value));
+        } catch (const UnknownLabelException&) {
+        }
+    }
 }
 
 std::wstring MultiDimIdentifier::labelOf(const Value& cell) const {

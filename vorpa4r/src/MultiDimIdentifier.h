@@ -77,6 +77,10 @@ class MultiDimIdentifier : public BaseIdentifier {
     // and brings the range set's copy up to date with what that added to it.
     void addIndexLabels(R::IWriteTable& wt, size_t first, size_t rows, std::vector<Value>& row,
                         const std::vector<IValueConvertor*>& convertors);
+    // Adds the integers of rows `first` to `rows` that the open integer sets of index
+    // positions lack, in ascending order; does nothing for a set when one of its missing
+    // integers could not be an element.
+    void addIntegersAscending(R::IWriteTable& wt, size_t first, size_t rows);
     // The label a cell of a set column names, as the set looks it up.
     std::wstring labelOf(const Value& cell) const;
     // The refusal of labels that their sets lack, from the first of them.

@@ -274,3 +274,27 @@ test_that("element values that are nearly all distinct labels of a large range s
   expect_identical(stored(), sorted(frame(unknown)))
   CloseProject()
 })
+
+test_that("a write in mode 1 adds many new integers in random order to an integer set and its subset, and no others", {
+  open_model(write_project(c(
+    '{ "name": "Years", "kind": "set", "subsetOf": "Integers", "elements": [2020, 2021] }',
+    '{ "name": "Recent", "kind": "set", "subsetOf": "Years", "elements": [2021] }',
+    '{ "name": "Load", "kind": "parameter", "storage": "int", "index": ["Years", "Recent"] }')))
+  set.seed(11)
+  # Known and new integers, negative ones among them, in random order; the subset's new
+  # integers join its parent too.
+  years <- sample(c(-3000:-1, 2020:6000))
+  recent <- sample(c(2021L, 8000:9000), length(years), TRUE)
+  df <- data.frame(Years = years, Recent = recent, Load = seq_along(years))
+  SetData(df, "Load", 1)
+  expect_identical(GetData("Load"), sorted(df))
+  SetData(data.frame(Years = 9000L, Recent = 8000L, Load = 1L), "Load", 0)
+  # Integers next to those added, and between them, were not added.
+  for (absent in c(-3001L, 0L, 6001L, 7999L, 9001L))
+    expect_error(SetData(data.frame(Years = absent, Recent = 2021L, Load = 1L), "Load", 0),
+                 paste("Couldn't find set element with label", absent), fixed = TRUE)
+  # An integer that no set can hold is refused at its row, as in row order.
+  expect_error(SetData(data.frame(Years = c(-5000L, 1073741826L), Recent = 2021L, Load = 1L),
+                       "Load", 1), "label 1073741826 .*row 2")
+  CloseProject()
+})
