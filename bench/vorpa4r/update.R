@@ -34,4 +34,16 @@ append_results(data.frame(road = args[2], case = "SetData, mode 1: 10^4 labels a
                           ms = (bench::hires_time() - start) * 1e3,
                           `engine calls` = calls_added, check.names = FALSE),
                file.path(work, "update.tsv"))
+
+# Integers a set lacks, in random order, as a model's new periods or ids come: an engine
+# that keeps a set's members in order inserts each in its place unless they come ascending.
+set.seed(3)
+new_integers <- data.frame(Periods = sample(1001:101000), Steps = 1L, Load = 1L)
+start <- bench::hires_time()
+calls_added <- engine_calls(SetData(new_integers, "Load", 1))
+append_results(data.frame(road = args[2],
+                          case = "SetData, mode 1: 10^5 integers added to a set of 10^3, random order",
+                          ms = (bench::hires_time() - start) * 1e3,
+                          `engine calls` = calls_added, check.names = FALSE),
+               file.path(work, "update.tsv"))
 invisible(CloseProject())
