@@ -306,7 +306,9 @@ void REngine::initialize(const wchar_t* rHome) {
     }
 }
 
-void REngine::executeScript(const wchar_t* script) {
+void REngine::executeScript(const wchar_t* script) { evaluateScript(script, true); }
+
+void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
     if (!m_Api) throw std::runtime_error(installText);
     if (script == nullptr) throw std::runtime_error("R_executeScript: no script given");
     const ScriptText text = scriptText(script);  // in the host's locale
@@ -346,7 +348,7 @@ void REngine::executeScript(const wchar_t* script) {
         if (succeeded && !interrupted) continue;
         std::string failure =
             interrupted ? "R_tryEval: interrupted" : lastRError(r, call.interrupts);
-        if (const int line = expressionLine(r, text, i); line > 0)
+        if (const int line = namesLines ? expressionLine(r, text, i) : 0; line > 0)
             failure += (failure.back() == '\n' ? "" : "\n") + std::string("at line ") +
                        std::to_string(line) + " of the script";
         throw std::runtime_error(failure);
@@ -362,7 +364,7 @@ void REngine::terminate() {
     } catch (...) {
         failure = std::current_exception();
     }
-    executeScript(closeScript);
+    evaluateScript(closeScript, false);
     if (failure) std::rethrow_exception(failure);
 }
 

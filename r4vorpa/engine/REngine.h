@@ -31,6 +31,9 @@ class REngine : Common::NonCopyable {
     virtual void terminate();
 
   private:
+    // The lines of a failure are named only for the model's own scripts, not for the close
+    // script the stop runs.
+    void evaluateScript(const wchar_t* script, bool namesLines);
     void runExitFinalizers();
 
     std::unique_ptr<RApi> m_Api;

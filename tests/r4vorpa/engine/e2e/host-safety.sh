@@ -181,6 +181,13 @@ g <- new.env(); reg.finalizer(g, function(g) cat("last finalizer ran\n"), onexit
   expect_out 'cleanup failed'
   expect_out 'R cannot quit inside the host'
   [[ -s $work/saved.json ]] || fail "the project was not saved after R stopped"
+  # What the stop runs in R fails on a script's own doing: the failure names no line of a
+  # script of the model's.
+  script masks-close.R 'pdf(NULL); assignInNamespace("graphics.off", function() stop("masked close"), "grDevices")'
+  host "$work/masks-close.R"
+  expect_status 1
+  expect_err '^vorpa-host: error raised in R_terminate \(severity 1\): R_tryEval: Error in grDevices::graphics.off\(\) : masked close$'
+  expect_no_err 'at line'
   ;;
 endless-exit-finalizer)
   # R holds interrupts back while a finalizer runs; one that never ends must not keep the
