@@ -95,9 +95,10 @@ interrupt-child-wait)
   ;;
 ctrl-c)
   # Ctrl-C reaches the host, which makes the interrupt pending; the next script runs. While R
-  # waits (Sys.sleep) R takes Ctrl-C itself: the model is told the same.
+  # waits (Sys.sleep) R takes Ctrl-C itself: the model is told the same. A command that R
+  # reads from gets it from the host, as from a terminal.
   script after.R "$after_script"
-  for body in 'repeat {}' 'Sys.sleep(50)'; do
+  for body in 'repeat {}' 'Sys.sleep(50)' 'x <- system("sleep 100", intern = TRUE)'; do
     script stopped.R "cat(\"running\n\"); $body"
     timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" "$work/stopped.R" \
       "$work/after.R" >"$work/out" 2>"$work/err" < <(sleep $limit) &
