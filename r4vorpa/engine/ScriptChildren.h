@@ -7,7 +7,9 @@
 // terminal would, and to nothing else: only processes that R's thread started during the
 // call, with whatever they started in turn, and only while they stay in the host's process
 // group (one that left it would not get a terminal's Ctrl-C either). Processes that the host
-// had started from the same thread before the call are left alone.
+// had started from the same thread before the call are left alone; one that the engine starts
+// on R's thread during a data call is reached, as a terminal's Ctrl-C would reach it too. A
+// command started in an earlier call, and waited for in this one, is not.
 #pragma once
 
 #include <sys/types.h>
