@@ -70,6 +70,9 @@ class StandardConvertor : public IValueConvertor {
     void assignVorpaValue(const Value& src, VorpaValueW& dest) override {
         RecordField<T>::put(dest, *(src.*NumberCell<T>::Pointer));
     }
+    void assignVorpaValues(const Value* src, size_t count, VorpaValueW* dest) override {
+        for (size_t k = 0; k < count; ++k) StandardConvertor::assignVorpaValue(src[k], dest[k]);
+    }
 };
 
 template <>
