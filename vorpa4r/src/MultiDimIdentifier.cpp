@@ -399,6 +399,7 @@ void MultiDimIdentifier::addIntegersAscending(R::IWriteTable& wt, size_t first, 
         if (!allFit) continue;
         std::sort(missing.begin(), missing.end());
         missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+        set.reserveForAdded(missing.size());
         // A refusal is left to the row that holds the integer, which names it.
         try {
             for (int value : missing) set.getElementFromLabel(std::to_wstring(value));

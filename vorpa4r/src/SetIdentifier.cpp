@@ -153,6 +153,13 @@ int SetIdentifier::registerLabel(const std::wstring& label, int element) {
     return id;
 }
 
+void SetIdentifier::reserveForAdded(size_t added) {
+    const size_t labels = m_LabelTexts.size() + added;
+    m_LabelsToElements.reserve(labels);
+    m_LabelTexts.reserve(labels);
+    m_LabelChars.reserve(labels);
+}
+
 bool SetIdentifier::load() {
     if (m_Card == -1 || m_First == -1) return false;
     m_LabelIdsByOffset.reserve(static_cast<size_t>(m_Card));
@@ -220,14 +227,17 @@ std::wstring SetIdentifier::getElementName(int element) {
 int SetIdentifier::getElementFromLabel(std::wstring_view label) {
     if (const LabelIndex::Entry* known = m_LabelsToElements.find(label))
         return m_First + known->offset;
-    const std::string notFound = "Couldn't find set element with label " +
-                                 messageText(toNarrowText(std::wstring(label))) + " in Set " +
-                                 toNarrowText(m_IdentifierName) + hiddenDifference(label);
-    if (modeForUnknownElements != 1) throw UnknownLabelException(notFound);
+    // Made only for a refusal: a write in mode 1 comes here for every label it adds.
+    const auto notFound = [&] {
+        return "Couldn't find set element with label " +
+               messageText(toNarrowText(std::wstring(label))) + " in Set " +
+               toNarrowText(m_IdentifierName) + hiddenDifference(label);
+    };
+    if (modeForUnknownElements != 1) throw UnknownLabelException(notFound());
     if (addMissingElement(std::wstring(label)))
         return m_First + m_LabelsToElements.find(label)->offset;
     // Why the engine would not add it (a label its set cannot hold) is what the user needs.
-    throw UnknownLabelException(notFound + ", and the engine refused to add it: " +
+    throw UnknownLabelException(notFound() + ", and the engine refused to add it: " +
                                 VorpaException("SetIdentifier::addMissingElement", m_API).what());
 }
 

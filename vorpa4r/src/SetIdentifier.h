@@ -63,6 +63,9 @@ class SetIdentifier : public BaseIdentifier {
         }
     }
     bool addMissingElement(const std::wstring& label);
+    // Makes room for `added` more labels at once: the index grown by doubling as each comes
+    // rehashes every label it holds again on each doubling.
+    void reserveForAdded(size_t added);
     bool load();
     // Brings this copy up to date with the engine's set, which the model may have changed
     // since it was made: two engine calls when nothing changed, the new elements only when
