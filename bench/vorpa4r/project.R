@@ -16,6 +16,8 @@ declarations <- c(
   integer_set("Periods", seq_len(1000)),
   integer_set("Steps", seq_len(1000)),
   vapply(seq_along(cube_labels), function(i) set(names(cube_labels)[i], cube_labels[[i]]), ""),
+  # Empty at first: a write in mode 1 adds labels of Items to it.
+  '{ "name": "Picked", "kind": "set", "subsetOf": "Items", "elements": [] }',
   set("Small", sprintf("small-%02d", seq_len(10))),
   set("Big", sprintf("big-%06d", seq_len(1e5))),
   parameter("Flow", c("Origins", "Destinations")),
@@ -27,6 +29,7 @@ declarations <- c(
   parameter("Load", c("Periods", "Steps"), ', "storage": "int"'),
   parameter("Wide", "Items"),
   parameter("Pick", "Items", ', "values": "element", "range": "Items"'),
+  parameter("Worth", "Picked"),
   parameter("SmallFlow", "Small"),
   parameter("BigFlow", "Big"),
   '{ "name": "Level", "kind": "parameter", "data": 1.5 }')

@@ -46,4 +46,15 @@ append_results(data.frame(road = args[2],
                           ms = (bench::hires_time() - start) * 1e3,
                           `engine calls` = calls_added, check.names = FALSE),
                file.path(work, "update.tsv"))
+# Labels its root set holds, added to a subset in random order, as a model's chosen items
+# come: an engine that keeps a subset's members in the root's order inserts each in its place.
+set.seed(4)
+picked <- data.frame(Picked = sample(item_labels, 1e5), Worth = runif(1e5))
+start <- bench::hires_time()
+calls_added <- engine_calls(SetData(picked, "Worth", 1))
+append_results(data.frame(road = args[2],
+                          case = "SetData, mode 1: 10^5 labels of a set of 10^6 added to its subset, random order",
+                          ms = (bench::hires_time() - start) * 1e3,
+                          `engine calls` = calls_added, check.names = FALSE),
+               file.path(work, "update.tsv"))
 invisible(CloseProject())
