@@ -17,6 +17,14 @@ bool isAscii(const char* text, size_t length) {
     return true;
 }
 
+bool isDirectLatin1(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 && c < 0xA0) return false;
+    }
+    return true;
+}
+
 // Text in the locale's encoding, converted strictly: bytes that encoding does not define
 // are refused, where R's own translation would turn them into escapes such as <ff>.
 std::string nativeToUtf8(const char* text, size_t length) {
@@ -73,6 +81,19 @@ void charsxpToWide(SEXP charsxp, std::wstring& wide) {
         const size_t length = static_cast<size_t>(LENGTH(charsxp));
         if (Rf_getCharCE(charsxp) == CE_UTF8 || isAscii(text, length)) {
             Vorpa::utf8ToWideInto(text, length, wide);
+            return;
+        }
+    }
+    // Latin-1 bytes outside 0x80-0x9F are their own code points, whether R reads latin1 as
+    // ISO 8859-1 or as Windows-1252; R's translation allocates per string, which cost a write
+    // of 10^6 latin1 strings five times one of UTF-8 strings.
+    if (charsxp != NA_STRING && Rf_getCharCE(charsxp) == CE_LATIN1) {
+        const char* text = CHAR(charsxp);
+        const size_t length = static_cast<size_t>(LENGTH(charsxp));
+        if (isDirectLatin1(text, length)) {
+            wide.resize(length);
+            for (size_t i = 0; i < length; ++i)
+                wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
             return;
         }
     }

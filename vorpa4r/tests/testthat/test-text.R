@@ -15,6 +15,19 @@ test_that("non-ASCII labels, names and paths keep their text", {
   expect_identical(Encoding(latin1), c("latin1", "latin1"))
   SetData(data.frame(Städte = latin1, Größe = c(3, 4)), iconv("Größe", "UTF-8", "latin1"), 0)
   expect_identical(GetData("Größe"), data.frame(Städte = c("Zürich", "Köln"), Größe = c(3, 4)))
+  # Every latin1 byte from 0x80 on reads as R translates it: those Windows-1252 gives other
+  # code points (0x80 is the euro sign) or none, and those that are their own.
+  bytes <- vapply(0x80:0xFF, function(b) {
+    x <- rawToChar(as.raw(c(0x61, b, 0x5A)))
+    Encoding(x) <- "latin1"
+    x
+  }, "")
+  expected <- vapply(bytes, function(x) tryCatch(enc2utf8(x), error = function(e) NA_character_),
+                     "", USE.NAMES = FALSE)
+  readable <- !is.na(expected)
+  SetData(data.frame(Städte = bytes[readable], Größe = seq_len(sum(readable))), "Größe", 1)
+  expect_identical(GetData("Größe"), data.frame(Städte = expected[readable],
+                                                Größe = as.numeric(seq_len(sum(readable)))))
   SetData(data.frame(Städte = "Ærø", Größe = 5), "Größe", 1)
   expect_identical(GetData("Größe"), data.frame(Städte = "Ærø", Größe = 5))
   expect_error(SetData(data.frame(Städte = "Åland", Größe = 5), "Größe", 0),
