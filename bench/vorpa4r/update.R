@@ -24,37 +24,27 @@ append_results(data.frame(road = args[2], case = "1,000 rows into 10^6 values", 
                file.path(work, "update.tsv"))
 
 # A write in mode 1 whose rows bring labels their set lacks adds each of them: its cost must
-# follow the labels added, not the set's size. One call: a second one would find them there.
+# follow the labels added, not the set's size. One call each: a second one would find them there.
+adding <- function(case, frame, identifier) {
+  start <- bench::hires_time()
+  calls <- engine_calls(SetData(frame, identifier, 1))
+  append_results(data.frame(road = args[2], case = paste("SetData, mode 1:", case),
+                            ms = (bench::hires_time() - start) * 1e3,
+                            `engine calls` = calls, check.names = FALSE),
+                 file.path(work, "update.tsv"))
+}
 wide <- kinds[[which(vapply(kinds, `[[`, "", "identifier") == "Wide")]]
 SetData(kind_frame(wide, 1e6, "sorted"), "Wide", 0)
-added <- data.frame(Items = sprintf("added-%06d", seq_len(1e4)), Wide = runif(1e4))
-start <- bench::hires_time()
-calls_added <- engine_calls(SetData(added, "Wide", 1))
-append_results(data.frame(road = args[2], case = "SetData, mode 1: 10^4 labels added to a set of 10^6",
-                          ms = (bench::hires_time() - start) * 1e3,
-                          `engine calls` = calls_added, check.names = FALSE),
-               file.path(work, "update.tsv"))
-
+adding("10^4 labels added to a set of 10^6",
+       data.frame(Items = sprintf("added-%06d", seq_len(1e4)), Wide = runif(1e4)), "Wide")
 # Integers a set lacks, in random order, as a model's new periods or ids come: an engine
 # that keeps a set's members in order inserts each in its place unless they come ascending.
 set.seed(3)
-new_integers <- data.frame(Periods = sample(1001:101000), Steps = 1L, Load = 1L)
-start <- bench::hires_time()
-calls_added <- engine_calls(SetData(new_integers, "Load", 1))
-append_results(data.frame(road = args[2],
-                          case = "SetData, mode 1: 10^5 integers added to a set of 10^3, random order",
-                          ms = (bench::hires_time() - start) * 1e3,
-                          `engine calls` = calls_added, check.names = FALSE),
-               file.path(work, "update.tsv"))
+adding("10^5 integers added to a set of 10^3, random order",
+       data.frame(Periods = sample(1001:101000), Steps = 1L, Load = 1L), "Load")
 # Labels its root set holds, added to a subset in random order, as a model's chosen items
 # come: an engine that keeps a subset's members in the root's order inserts each in its place.
 set.seed(4)
-picked <- data.frame(Picked = sample(item_labels, 1e5), Worth = runif(1e5))
-start <- bench::hires_time()
-calls_added <- engine_calls(SetData(picked, "Worth", 1))
-append_results(data.frame(road = args[2],
-                          case = "SetData, mode 1: 10^5 labels of a set of 10^6 added to its subset, random order",
-                          ms = (bench::hires_time() - start) * 1e3,
-                          `engine calls` = calls_added, check.names = FALSE),
-               file.path(work, "update.tsv"))
+adding("10^5 labels of a set of 10^6 added to its subset, random order",
+       data.frame(Picked = sample(item_labels, 1e5), Worth = runif(1e5)), "Worth")
 invisible(CloseProject())
