@@ -21,6 +21,12 @@ namespace Vorpa {
 
 // The engine numbers the element of an integer set by its value plus this offset.
 const int IntegerElementOffset = 1073741822;
+// The element number of the integer `value`, or -1 for an integer that no element number
+// (a positive int) can stand for.
+inline int integerElement(int value) {
+    const long long element = static_cast<long long>(value) + IntegerElementOffset;
+    return element >= 1 && element <= INT_MAX ? static_cast<int>(element) : -1;
+}
 // The element number of "no element", the value of an element-valued identifier that has none.
 const int NoElementNumber = 0;
 
@@ -228,9 +234,8 @@ class SetConvertor<int> : public IValueConvertor {
     [[gnu::always_inline]] int elementOf(int value) {
         // An integer's element is its value plus the offset: a member the set's copy knows
         // needs neither its label nor a hash lookup, once per cell of a write.
-        const long long byValue = static_cast<long long>(value) + IntegerElementOffset;
-        if (byValue <= INT_MAX && m_Set->knowsElement(static_cast<int>(byValue)))
-            return static_cast<int>(byValue);
+        const int element = integerElement(value);
+        if (element > 0 && m_Set->knowsElement(element)) return element;
         return lookUp(value);
     }
     [[gnu::noinline]] int lookUp(int value) {

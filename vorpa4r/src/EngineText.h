@@ -47,6 +47,18 @@ bool fetchEngineText(Record& record, wchar_t* buffer, int capacity, Request requ
     return true;
 }
 
+// The engine's name of the identifier behind `handle` (through any facade with the engine's
+// AttributeNameW). Returns false when the engine call fails.
+template <typename Api>
+bool fetchAttributeName(Api& api, int handle, std::wstring& name) {
+    constexpr int Capacity = 256;
+    wchar_t buffer[Capacity];
+    VorpaStringW record{Capacity, buffer};
+    return fetchEngineText(
+        record, buffer, Capacity, [&](VorpaStringW& r) { return api.AttributeNameW(handle, &r); },
+        name);
+}
+
 }  // namespace Vorpa
 
 #endif

@@ -1,7 +1,6 @@
 #include "MultiDimIdentifier.h"
 
 #include <algorithm>
-#include <climits>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -386,11 +385,9 @@ void MultiDimIdentifier::addIntegersAscending(R::IWriteTable& wt, size_t first, 
                              cells.data());
                 for (size_t k = 0; k < count; ++k) {
                     if (cells[k].pInteger == nullptr) continue;
-                    const long long element =
-                        static_cast<long long>(*cells[k].pInteger) + IntegerElementOffset;
-                    allFit = allFit && element >= 1 && element <= INT_MAX;
-                    if (allFit && !set.knowsElement(static_cast<int>(element)))
-                        missing.push_back(*cells[k].pInteger);
+                    const int element = integerElement(*cells[k].pInteger);
+                    allFit = allFit && element > 0;
+                    if (allFit && !set.knowsElement(element)) missing.push_back(*cells[k].pInteger);
                 }
             }
         } catch (const std::exception&) {

@@ -12,7 +12,6 @@ namespace Vorpa {
 
 namespace {
 const int LabelCapacity = 300;
-const int NameCapacity = 256;
 const int MaxSetDepth = 1000;
 
 // How far the offset table may extend beyond the number of labels before elements go to
@@ -81,11 +80,7 @@ bool SetIdentifier::fetchLabel(int element, std::wstring& label) {
 }
 
 bool SetIdentifier::fetchName(int handle, std::wstring& name) const {
-    wchar_t buffer[NameCapacity];
-    VorpaStringW record{NameCapacity, buffer};
-    return fetchEngineText(
-        record, buffer, NameCapacity,
-        [&](VorpaStringW& r) { return m_API->AttributeNameW(handle, &r); }, name);
+    return fetchAttributeName(*m_API, handle, name);
 }
 
 bool SetIdentifier::encloses(const SetIdentifier& subset) const {

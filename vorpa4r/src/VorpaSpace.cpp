@@ -8,10 +8,6 @@
 
 namespace Vorpa {
 
-namespace {
-const int NameCapacity = 256;
-}
-
 VorpaSpace::VorpaSpace(std::shared_ptr<IVorpa> api) : m_API(std::move(api)) {}
 
 VorpaSpace::~VorpaSpace() {
@@ -30,12 +26,8 @@ std::shared_ptr<MultiDimIdentifier> VorpaSpace::obtainIdentifier(const std::wstr
 }
 
 std::wstring VorpaSpace::getAttributeName(int identifierHandle) {
-    static wchar_t buffer[NameCapacity];
-    VorpaStringW record{NameCapacity, buffer};
     std::wstring name;
-    if (!fetchEngineText(
-            record, buffer, NameCapacity,
-            [&](VorpaStringW& r) { return m_API->AttributeNameW(identifierHandle, &r); }, name))
+    if (!fetchAttributeName(*m_API, identifierHandle, name))
         throw VorpaException("VorpaSpace::getAttributeName", m_API);
     return name;
 }
