@@ -258,17 +258,27 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
                 size_t unknownRows = 1;
                 TupleBuffer scratch;
                 const size_t failedColumn = column;
-                for (size_t later = r + 1; later < rows && modeForUnknownElements == 0; ++later) {
-                    scratch.clear();
-                    VorpaValueW ignored;
-                    try {
-                        wt.getRow(static_cast<int>(later), row);
-                        convertRow(scratch, ignored);
-                    } catch (const UnknownLabelException&) {
-                        ++unknownRows;
-                    } catch (const std::exception&) {
-                        // Another fault of that row: it is reported once the labels are right.
+                if (modeForUnknownElements == 0) {
+                    for (size_t later = r + 1; later < rows; ++later) {
+                        scratch.clear();
+                        VorpaValueW ignored;
+                        try {
+                            wt.getRow(static_cast<int>(later), row);
+                            convertRow(scratch, ignored);
+                        } catch (const UnknownLabelException&) {
+                            ++unknownRows;
+                        } catch (const std::exception&) {
+                            // Another fault of that row: it is reported once the labels are
+                            // right.
+                        }
                     }
+                } else if (failedColumn == n && !valueLabelsOpen) {
+                    // Converting whole rows would add their index labels: their values only.
+                    unknownRows += countUnknownValues(wt, r + 1, rows, row, *convertors[n], {});
+                } else {
+                    // The engine refused to add a label; what later rows would add is not known
+                    // without adding it.
+                    unknownRows = 0;
                 }
                 throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(failedColumn)), r,
                                     unknownRows, rows);
@@ -328,23 +338,53 @@ bool MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first
             valueConvertor.assignVorpaValue(row.back(), value);
         } catch (const UnknownLabelException& unknown) {
             if (feeding.empty())
-                throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(n)), r, 1, rows);
+                throw unknownLabels(
+                    unknown, wt.describeColumn(static_cast<int>(n)), r,
+                    1 + countUnknownValues(wt, r + 1, rows, row, valueConvertor, fed), rows);
             awaiting.push_back(r);
             continue;
         }
         if (m_BinaryValues) checkBinary(value.Int, r);
     }
-    for (size_t r : awaiting) {
+    for (size_t k = 0; k < awaiting.size(); ++k) {
+        const size_t r = awaiting[k];
         wt.getRow(static_cast<int>(r), row);
         if (fed.count(labelOf(row.back()))) continue;
         VorpaValueW value = recordToFill();
         try {
             valueConvertor.assignVorpaValue(row.back(), value);
         } catch (const UnknownLabelException& unknown) {
-            throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(n)), r, 1, rows);
+            // The rows still awaiting lack their labels too unless the write brings them in.
+            size_t unknownRows = 1;
+            for (size_t later = k + 1; later < awaiting.size(); ++later) {
+                wt.getRow(static_cast<int>(awaiting[later]), row);
+                if (!fed.count(labelOf(row.back()))) ++unknownRows;
+            }
+            throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(n)), r, unknownRows,
+                                rows);
         }
     }
     return !awaiting.empty();
+}
+
+size_t MultiDimIdentifier::countUnknownValues(R::IWriteTable& wt, size_t first, size_t rows,
+                                              std::vector<Value>& row,
+                                              IValueConvertor& valueConvertor,
+                                              const std::unordered_set<std::wstring>& fed) {
+    size_t unknown = 0;
+    for (size_t r = first; r < rows; ++r) {
+        VorpaValueW value = recordToFill();
+        try {
+            wt.getRow(static_cast<int>(r), row);
+            if (!fed.empty() && fed.count(labelOf(row.back()))) continue;
+            valueConvertor.assignVorpaValue(row.back(), value);
+        } catch (const UnknownLabelException&) {
+            ++unknown;
+        } catch (const std::exception&) {
+            // Another fault of that row: it is reported once the labels are right.
+        }
+    }
+    return unknown;
 }
 
 void MultiDimIdentifier::addIndexLabels(R::IWriteTable& wt, size_t first, size_t rows,
@@ -414,10 +454,12 @@ std::wstring MultiDimIdentifier::labelOf(const Value& cell) const {
 UnknownLabelException MultiDimIdentifier::unknownLabels(const UnknownLabelException& first,
                                                         const std::string& column, size_t row,
                                                         size_t unknownRows, size_t rows) const {
-    return UnknownLabelException(
-        std::string(first.what()) + ", in " + column + " at row " + std::to_string(row + 1) + "; " +
-        std::to_string(unknownRows) + " of " + std::to_string(rows) +
-        (rows == 1 ? " row has" : " rows have") + " labels that their sets lack");
+    std::string text =
+        std::string(first.what()) + ", in " + column + " at row " + std::to_string(row + 1);
+    if (unknownRows > 0)
+        text += "; " + std::to_string(unknownRows) + " of " + std::to_string(rows) +
+                (rows == 1 ? " row has" : " rows have") + " labels that their sets lack";
+    return UnknownLabelException(text);
 }
 
 VorpaException MultiDimIdentifier::columnMismatch(int columns) const {

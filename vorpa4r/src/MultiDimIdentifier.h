@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "BaseIdentifier.h"
@@ -83,7 +84,14 @@ class MultiDimIdentifier : public BaseIdentifier {
     void addIntegersAscending(R::IWriteTable& wt, size_t first, size_t rows);
     // The label a cell of a set column names, as the set looks it up.
     std::wstring labelOf(const Value& cell) const;
-    // The refusal of labels that their sets lack, from the first of them.
+    // How many of rows `first` to `rows` have a value that names a label the range set lacks
+    // and that no index label of the write brings in (`fed`). Only the values are converted,
+    // by the range set closed to new labels: no set changes.
+    size_t countUnknownValues(R::IWriteTable& wt, size_t first, size_t rows,
+                              std::vector<Value>& row, IValueConvertor& valueConvertor,
+                              const std::unordered_set<std::wstring>& fed);
+    // The refusal of labels that their sets lack, from the first of them; `unknownRows` 0
+    // when they were not counted.
     UnknownLabelException unknownLabels(const UnknownLabelException& first,
                                         const std::string& column, size_t row, size_t unknownRows,
                                         size_t rows) const;

@@ -242,6 +242,58 @@ test_that("in mode 1 a value may name a label that an index set within the range
   }
 })
 
+test_that("a refusal in mode 1 counts the rows whose values name labels that no set of the write takes", {
+  skip_without_engine()
+  project <- write_project(c(
+    label_set("R", c("a", "b")),
+    '{ "name": "S", "kind": "set", "subsetOf": "R", "elements": ["a"] }',
+    label_set("Q", "q"),
+    '{ "name": "Y", "kind": "set", "subsetOf": "Integers", "elements": [2020] }',
+    '{ "name": "E", "kind": "parameter", "values": "element", "range": "R", "index": ["S"] }',
+    '{ "name": "EQ", "kind": "parameter", "values": "element", "range": "R", "index": ["S", "Q"] }',
+    '{ "name": "F", "kind": "parameter", "values": "element", "range": "S", "index": ["R"] }',
+    '{ "name": "PY", "kind": "parameter", "index": ["Y"] }',
+    '{ "name": "PR", "kind": "parameter", "index": ["R"] }'))
+  # identifier, data, the refusal's end (fixed text), labels it must not have added to R
+  cases <- list(
+    # S lies within R: values wait for the labels S adds, and those it does not add count.
+    list("E", data.frame(S = c("a", "a", "a"), R = c("y", "b", "z")),
+         "label y in Set R, in column 2 ('R') at row 1; 2 of 3 rows have labels that their sets lack",
+         c("y", "z")),
+    list("E", data.frame(S = c("x", "a", "a", "w"), R = c("y", "x", "z", "w")),
+         "label y in Set R, in column 2 ('R') at row 1; 2 of 4 rows have labels that their sets lack",
+         c("x", "y", "z", "w")),
+    list("EQ", data.frame(S = c("x", "a"), Q = c("n", "q"), R = c("y", "z")),
+         "label y in Set R, in column 3 ('R') at row 1; 2 of 2 rows have labels that their sets lack",
+         c("x", "y", "z")),
+    # R lies not within S: no index label reaches the range set.
+    list("F", data.frame(R = c("a", "b", "a"), S = c("x", "a", "y")),
+         "label x in Set S, in column 2 ('S') at row 1; 2 of 3 rows have labels that their sets lack",
+         c("x", "y")),
+    list("F", data.frame(R = c("n", "a", "b"), S = c("a", "x", "y")),
+         "label x in Set S, in column 2 ('S') at row 2; 2 of 3 rows have labels that their sets lack",
+         c("n", "x", "y")))
+  for (road in engine_roads()) {
+    for (case in cases) {
+      open_model(project, road)
+      before <- GetData(case[[1]])
+      for (write in list(SetData, UpdateData))
+        expect_error(write(case[[2]], case[[1]], 1), case[[3]], fixed = TRUE, label = case[[3]])
+      expect_identical(GetData(case[[1]]), before)
+      for (label in case[[4]])
+        expect_error(SetData(data.frame(R = label, PR = 1), "PR", 0), "Couldn't find set element",
+                     label = label)
+      CloseProject()
+    }
+    # Integers the engine will not take: what later rows hold is not counted, nor guessed.
+    open_model(project, road)
+    expect_error(SetData(data.frame(Y = c(2^30 + 100, 2^30 + 200), PY = 1), "PY", 1),
+                 "the engine refused to add it: .*, in column 1 \\('Y'\\) at row 1$")
+    expect_identical(nrow(GetData("PY")), 0L)
+    CloseProject()
+  }
+})
+
 test_that("element values that are nearly all distinct labels of a large range set each reach their own row", {
   labels <- sprintf("item-%05d", seq_len(20000))
   open_model(write_project(c(
