@@ -6,10 +6,23 @@
 
 #include <clocale>
 #include <cstdio>
+#include <iterator>
 
 namespace r4vorpa {
 
 namespace {
+// The signals whose handlers R's own code installs and leaves installed when a call ends:
+// its profiler's (Rprof()), and, once a script has forked (parallel's mclapply, mcparallel,
+// makeForkCluster), the one that collects R's children. Left to the host, R's profiler would
+// go on sampling while the host works, writing R's call stack to R's file from the host's
+// threads and cutting the host's waits short; and the host would never hear of its own
+// children's ends. Only these are asked for: each question about a signal's handler is a
+// system call, and a script's call takes a few dozen microseconds in all.
+constexpr int rsSignals[] = {SIGPROF, SIGCHLD};
+static_assert(std::size(rsSignals) == HostStateScope::switchedSignals);
+constexpr std::size_t profiling = 0;  // the index of SIGPROF, whose timer counts R's time only
+constexpr std::size_t children = 1;   // the index of SIGCHLD
+
 // R's side of the process state between two calls; R is one per process, so is this. The
 // directory is held open, so that it is found again even after it has been renamed.
 struct RsState {
@@ -17,10 +30,11 @@ struct RsState {
     std::string locale;
     bool hasMask = false;
     mode_t mask = 0;
-    // Set while a script's profiler (Rprof()) is R's own: its timer paused, its handler.
-    bool profiles = false;
+    // Whether R had a handler of its own for each of rsSignals when its last call ended, and
+    // which: its profiler's timer is paused meanwhile.
+    bool handles[std::size(rsSignals)]{};
+    struct sigaction actions[std::size(rsSignals)]{};
     itimerval profilingTimer{};
-    struct sigaction profilingAction {};
 };
 RsState g_R;
 
@@ -69,11 +83,15 @@ HostStateScope::HostStateScope() : m_HostDirectory(openCurrentDirectory()) {
         std::setlocale(LC_ALL, g_R.locale.c_str());
     m_HostMask = g_R.hasMask ? umask(g_R.mask) : currentMask();
     getitimer(ITIMER_PROF, &m_HostProfilingTimer);
-    sigaction(SIGPROF, nullptr, &m_HostProfilingAction);
-    if (g_R.profiles) {
-        sigaction(SIGPROF, &g_R.profilingAction, nullptr);
-        setitimer(ITIMER_PROF, &g_R.profilingTimer, nullptr);
+    for (std::size_t i = 0; i < std::size(rsSignals); ++i) {
+        sigaction(rsSignals[i], nullptr, &m_HostActions[i]);
+        if (g_R.handles[i]) sigaction(rsSignals[i], &g_R.actions[i], nullptr);
     }
+    if (g_R.handles[profiling]) setitimer(ITIMER_PROF, &g_R.profilingTimer, nullptr);
+    // R's children that ended between two calls signalled the host's handler: R's hears of
+    // them now (a handler of children's ends looks at them all, whatever signal woke it), or
+    // R would wait for them, as a fork cluster's stop does, until it gave up.
+    if (g_R.handles[children]) raise(SIGCHLD);
 }
 
 HostStateScope::~HostStateScope() {
@@ -93,17 +111,18 @@ HostStateScope::~HostStateScope() {
         std::setlocale(LC_ALL, m_HostLocale.c_str());
     g_R.mask = umask(m_HostMask);
     g_R.hasMask = true;
-    // R's profiler, left running, would go on sampling while the host works: its handler
-    // would write R's call stack to R's file from the host's threads, and its signal cut the
-    // host's waits short. It counts R's time only, as under Rscript.
-    struct sigaction rsAction {};
-    sigaction(SIGPROF, nullptr, &rsAction);
-    g_R.profiles = !sameAction(rsAction, m_HostProfilingAction);
-    if (g_R.profiles) {
-        getitimer(ITIMER_PROF, &g_R.profilingTimer);
-        g_R.profilingAction = rsAction;
-        setitimer(ITIMER_PROF, &m_HostProfilingTimer, nullptr);
-        sigaction(SIGPROF, &m_HostProfilingAction, nullptr);
+    for (std::size_t i = 0; i < std::size(rsSignals); ++i) {
+        struct sigaction rsAction {};
+        sigaction(rsSignals[i], nullptr, &rsAction);
+        g_R.handles[i] = !sameAction(rsAction, m_HostActions[i]);
+        if (!g_R.handles[i]) continue;
+        g_R.actions[i] = rsAction;
+        // The profiler's timer stops before its handler goes: no tick finds the host's.
+        if (i == profiling) {
+            getitimer(ITIMER_PROF, &g_R.profilingTimer);
+            setitimer(ITIMER_PROF, &m_HostProfilingTimer, nullptr);
+        }
+        sigaction(rsSignals[i], &m_HostActions[i], nullptr);
     }
 }
 

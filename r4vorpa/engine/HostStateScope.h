@@ -1,13 +1,15 @@
-// The working directory, the locale, the file creation mask and the profiling timer are the
-// process's, shared by the host and R. A script may change them (setwd(), Sys.setlocale(),
-// Sys.umask(), Rprof()); the host must not see that: after every call into R the host has its
-// own back, and R gets its own again when the next call begins.
+// The working directory, the locale, the file creation mask, the profiling timer and the
+// handlers of some signals are the process's, shared by the host and R. A script may change
+// them (setwd(), Sys.setlocale(), Sys.umask(), Rprof(), a fork of parallel's); the host must
+// not see that: after every call into R the host has its own back, and R gets its own again
+// when the next call begins.
 #pragma once
 
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 #include "common/NonCopyable.h"
@@ -22,12 +24,15 @@ class HostStateScope : Common::NonCopyable {
     // Keeps R's directory, locale and mask for the next call and gives the host its own back.
     ~HostStateScope();
 
+    // How many signals' handlers go with the call (listed where they are switched).
+    static constexpr std::size_t switchedSignals = 2;
+
   private:
     int m_HostDirectory = -1;
     std::string m_HostLocale;
     mode_t m_HostMask = 0;
     itimerval m_HostProfilingTimer{};
-    struct sigaction m_HostProfilingAction {};
+    struct sigaction m_HostActions[switchedSignals] {};
 };
 
 }  // namespace r4vorpa

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
@@ -229,6 +230,63 @@ TEST_F(RealR, AProfilerLeftRunningSamplesROnlyWhileRRuns) {
     // The file's first line names the interval; samples follow.
     EXPECT_EQ(ask(L"{ Rprof(NULL); length(readLines(file.path(tempdir(), 'left.out'))) > 1 }"),
               "TRUE");
+}
+
+// A script that forks (parallel's mclapply, mcparallel, makeForkCluster) makes R install its
+// own handler for its children's ends, which R leaves installed. The host's handler for its
+// own children must be back after the call, and R's again in R's next call, for R's forks.
+std::atomic<int> g_HostsChildEnds{0};
+void countHostsChildEnds(int, siginfo_t*, void*) { ++g_HostsChildEnds; }
+
+TEST_F(RealR, AScriptThatForksLeavesTheHostItsHandlerForItsOwnChildren) {
+    struct sigaction hosts {};
+    hosts.sa_sigaction = countHostsChildEnds;
+    hosts.sa_flags = SA_SIGINFO | SA_RESTART;
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGCHLD, &hosts, &before), 0);
+    const auto expectTheHostsHandler = [](const char* after) {
+        struct sigaction now {};
+        sigaction(SIGCHLD, nullptr, &now);
+        EXPECT_EQ(reinterpret_cast<void*>(now.sa_sigaction),
+                  reinterpret_cast<void*>(countHostsChildEnds))
+            << "after " << after;
+        EXPECT_NE(now.sa_flags & SA_SIGINFO, 0) << "after " << after;
+    };
+    const std::pair<const wchar_t*, const char*> forks[] = {
+        {L"r <- parallel::mclapply(1:2, function(i) i * 2); stopifnot(identical(r, list(2, 4)))",
+         "mclapply"},
+        {L"p <- parallel::mcparallel(6 * 7); stopifnot(parallel::mccollect(p)[[1]] == 42)",
+         "mcparallel"},
+        {L"cl <- parallel::makeForkCluster(1); parallel::stopCluster(cl)", "a fork cluster"},
+    };
+    for (const auto& [script, what] : forks) {
+        EXPECT_EQ(failureOf([&] { engine.executeScript(script); }), "(no failure)") << what;
+        expectTheHostsHandler(what);
+        // The host's own child: the host hears of its end.
+        const int heard = g_HostsChildEnds;
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child) << what;
+        EXPECT_GT(g_HostsChildEnds.load(), heard)
+            << "the host missed its child's end after " << what;
+    }
+    // R's child that ends between two calls is R's to collect all the same, in its next call:
+    // here one that sleeps past the end of the call that started it.
+    const std::string child = ask(L"parallel::mcparallel(Sys.sleep(0.5), detached = TRUE)$pid");
+    const std::string state = "/proc/" + child + "/stat";
+    const auto hasEnded = [&] {
+        std::ifstream stat(state);
+        std::string pid, name, letter;
+        return !(stat >> pid >> name >> letter) || letter == "Z";
+    };
+    for (int i = 0; i < 3000 && !hasEnded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(hasEnded()) << "R's child " << child << " did not end";
+    engine.executeScript(L"x <- 1");
+    EXPECT_FALSE(std::filesystem::exists(state)) << "R's child " << child << " was not collected";
+    sigaction(SIGCHLD, &before, nullptr);
 }
 
 // The host side of the engine, as a test sees it: an interrupt it can make pending, and the
