@@ -32,7 +32,11 @@ SetData(data, identifierName, modeForUnknownElements)
   0, labels that their sets lack (the message gives the first row and how many rows have
   such labels). A factor's labels are its level texts; a factor whose levels are no texts is
   refused. An \code{integer64}'s labels and texts are its integers' digits, whether or not
-  the package that made it is loaded. A name or a call given as \code{data} is refused, not evaluated, and so is a data
+  the package that made it is loaded. Numbers given as labels are their texts as
+  \code{as.character} gives them, except that a double holding a whole number below
+  \eqn{10^{15}}{10^15} in magnitude is its digits (\code{1e5} is the label \code{"100000"}, not
+  \code{"1e+05"}), as in an integer column; a text value is \code{as.character}'s text of the
+  number. A name or a call given as \code{data} is refused, not evaluated, and so is a data
   frame of more than 2147483647 rows.
 
   Values equal to the default (0, the empty string, no element) are not stored: they are

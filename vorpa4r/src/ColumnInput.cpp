@@ -144,6 +144,42 @@ Rcpp::CharacterVector integer64Texts(SEXP column) {
     return texts;
 }
 
+// A whole number that a double holds with at most R's 15 significant digits.
+bool isShortWhole(double value) { return std::fabs(value) < 1e15 && value == std::trunc(value); }
+
+// R's as.character writes the double 100000 as "1e+05", which no set holds as a label and
+// which mode 1 would add as one: as labels, whole numbers are their digits, as the same
+// numbers in an integer column are. Other doubles keep R's texts (NA stays missing). Empty
+// when no value is such a whole number, for the caller to convert as before.
+SEXP wholeNumberLabels(SEXP column) {
+    const R_xlen_t n = Rf_xlength(column);
+    const double* values = REAL(column);
+    bool wholes = false;
+    bool others = false;
+    for (R_xlen_t i = 0; i < n && !(wholes && others); ++i) {
+        if (ISNA(values[i])) continue;
+        (isShortWhole(values[i]) ? wholes : others) = true;
+    }
+    if (!wholes) return R_NilValue;
+    Rcpp::CharacterVector texts(others ? callInterruptible("as.character", column)
+                                       : allocate(STRSXP, n));
+    // R's string cache may fail with an R error; that must not jump over this frame.
+    Rcpp::unwindProtect([&] {
+        for (R_xlen_t i = 0; i < n; ++i) {
+            if (isShortWhole(values[i])) {
+                char text[24];
+                // Through an integer, so that -0 is "0".
+                std::snprintf(text, sizeof text, "%lld", static_cast<long long>(values[i]));
+                SET_STRING_ELT(texts, i, Rf_mkChar(text));
+            } else if (!others) {
+                SET_STRING_ELT(texts, i, NA_STRING);
+            }
+        }
+        return R_NilValue;
+    });
+    return texts;
+}
+
 int labelInteger(SEXP charsxp, const std::string& where, R_xlen_t row) {
     if (charsxp == NA_STRING) return NA_INTEGER;
     int value = 0;
@@ -237,7 +273,7 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
     }
 }
 
-Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where) {
+Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where) {
     refuseWideMatrix(column, where);
     if (Rf_isFactor(column)) {
         const R_xlen_t n = Rf_xlength(column);
@@ -253,6 +289,10 @@ Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where) {
     }
     if (TYPEOF(column) == REALSXP && Rf_inherits(column, "integer64"))
         return integer64Texts(column);
+    // A class's own as.character decides its texts.
+    if (TYPEOF(column) == REALSXP && !OBJECT(column) && role != ColumnRole::Values)
+        if (SEXP labels = wholeNumberLabels(column); labels != R_NilValue)
+            return Rcpp::CharacterVector(labels);
     switch (TYPEOF(column)) {
         case STRSXP:
             return Rcpp::CharacterVector(column);

@@ -20,8 +20,9 @@ enum class ColumnRole { Labels, Elements, Values };
 Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where);
 // Missing values stay NA_INTEGER, for the caller to refuse by row.
 Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::string& where);
-// Missing values stay NA_STRING, for the caller to refuse by row.
-Rcpp::CharacterVector textsForWrite(SEXP column, const std::string& where);
+// Missing values stay NA_STRING, for the caller to refuse by row. Numbers are R's texts of
+// them, except that labels take a whole number's digits (100000, not 1e+05).
+Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where);
 
 // " in column 2 ('Years')", with " at row 3" when a row is given; empty for a scalar.
 std::string placeOf(const std::string& where);

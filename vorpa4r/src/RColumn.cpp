@@ -36,9 +36,9 @@ Rcpp::IntegerVector convertForWrite(SEXP column, ColumnRole role, const std::str
                                     Rcpp::IntegerVector*) {
     return integersForWrite(column, role, where);
 }
-Rcpp::CharacterVector convertForWrite(SEXP column, ColumnRole, const std::string& where,
+Rcpp::CharacterVector convertForWrite(SEXP column, ColumnRole role, const std::string& where,
                                       Rcpp::CharacterVector*) {
-    return textsForWrite(column, where);
+    return textsForWrite(column, role, where);
 }
 }  // namespace
 

@@ -206,7 +206,8 @@ test_that("an interrupt during a write is acted on once the write is done", {
   skip_without_engine()
   # In a process of its own, which interrupts itself: R acts on a pending interrupt when a
   # garbage collection ends, and the conversion of numbers to labels calls back into R, here
-  # into a conversion that leaves an interrupt pending and makes every allocation collect.
+  # into a conversion that leaves an interrupt pending and makes every allocation collect
+  # (numbers with a fraction: whole ones are labels without R code).
   run <- run_fresh(c(
     fresh_session(),
     'invisible(GetData("Spare"))',
@@ -217,7 +218,7 @@ test_that("an interrupt during a write is acted on once the write is done", {
     '  gctorture(TRUE)',
     '  texts',
     '}',
-    'rows <- data.frame(Cities = c(101, 102), Years = 2020L, v = 1:2)',
+    'rows <- data.frame(Cities = c(101.5, 102.5), Years = 2020L, v = 1:2)',
     'for (write in list(SetData, UpdateData, SetData)) {',
     '  r <- tryCatch({ write(rows, "Spare", 1); for (i in 1:5000) NULL; "not interrupted" },',
     '                interrupt = function(e) "interrupted")',

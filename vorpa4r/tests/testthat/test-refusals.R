@@ -72,6 +72,47 @@ test_that("an integer64 column gives the integers it holds as labels and texts",
   }
 })
 
+test_that("doubles given as labels are their whole numbers' digits, not R's 1e+05", {
+  # number given, label it stands for (R's as.character where the number is no short whole one)
+  cases <- list(list(1e5, "100000"), list(123456, "123456"), list(-2, "-2"), list(0, "0"),
+                list(-0, "0"), list(1e14 + 1, "100000000000001"), list(2.5, "2.5"),
+                list(1e15, "1e+15"), list(1e20, "1e+20"), list(NaN, "NaN"))
+  numbers <- vapply(cases, `[[`, 0, 1)
+  labels <- vapply(cases, `[[`, "", 2)
+  n <- length(cases)
+  for (road in engine_roads()) {
+    open_model(engine = road)
+    # Mode 1 adds the digits, not R's texts of the numbers.
+    SetData(data.frame(Cities = numbers, Flow = seq_len(n)), "Flow", 1)
+    flow <- GetData("Flow")
+    # 0 and -0 are one label; the later row wins.
+    expect_identical(flow$Flow[match(labels, flow$Cities)], as.numeric(c(1:3, 5, 5:n)))
+    expect_setequal(flow$Cities, unique(labels))
+    expect_labels_absent(cities = c("1e+05", "-0"))
+    # Mode 0 finds them, as index labels, element values and a scalar element.
+    SetData(data.frame(Cities = c(1e5, -2), Flow = c(1, 2)), "Flow", 0)
+    expect_identical(GetData("Flow"), data.frame(Cities = c("100000", "-2"), Flow = c(1, 2)))
+    SetData(data.frame(Cities = "Paris", Cities.1 = 123456), "Nearest", 0)
+    expect_identical(GetData("Nearest"), data.frame(Cities = "Paris", Cities.1 = "123456"))
+    SetData(1e5, "Capital", 0)
+    expect_identical(GetData("Capital"), "100000")
+    # Missing stays missing, beside whole numbers and others alike.
+    for (column in list(c(1e5, NA), c(2.5, NA)))
+      expect_error(SetData(data.frame(Cities = column, Flow = 1), "Flow", 1),
+                   "Missing value (NA) in column 1 ('Cities') at row 2", fixed = TRUE)
+    expect_error(SetData(data.frame(Cities = c("Paris", "Berlin"), Cities.1 = c(1e5, NA)),
+                         "Nearest", 0),
+                 "Missing value (NA) in column 2 ('Cities.1') at row 2", fixed = TRUE)
+    expect_identical(GetData("Flow"), data.frame(Cities = c("100000", "-2"), Flow = c(1, 2)))
+    # A class's own as.character still gives its texts; a text value is R's text of a number.
+    SetData(data.frame(Cities = as.Date("2020-01-02"), Flow = 1), "Flow", 1)
+    expect_identical(GetData("Flow")$Cities, "2020-01-02")
+    SetData(data.frame(Cities = "Paris", Motto = 1e5), "Motto", 0)
+    expect_identical(GetData("Motto")$Motto, "1e+05")
+    CloseProject()
+  }
+})
+
 test_that("writes that would not store what was meant are refused, and change nothing", {
   open_model()
   stock <- GetData("Stock")
