@@ -31,6 +31,92 @@ test_that("columns are matched by name when the names are those GetData gives", 
   CloseProject()
 })
 
+test_that("a frame with GetData's names in another order lands on the right tuples and sets", {
+  project <- write_project(c(
+    label_set("Nodes", c("a", "b", "c")),
+    label_set("Kinds", c("x", "y")),
+    '{ "name": "Years", "kind": "set", "subsetOf": "Integers", "elements": [2020, 2021] }',
+    '{ "name": "Rank", "kind": "parameter", "index": ["Nodes", "Kinds"] }',
+    '{ "name": "Arc", "kind": "parameter", "index": ["Nodes", "Nodes"] }',
+    '{ "name": "Cost", "kind": "parameter", "index": ["Nodes", "Nodes", "Kinds"], "data": [["a", "b", "x", 1]] }',
+    '{ "name": "Next", "kind": "parameter", "values": "element", "range": "Kinds", "index": ["Nodes"] }',
+    '{ "name": "Link", "kind": "parameter", "values": "element", "range": "Nodes", "index": ["Nodes"] }',
+    '{ "name": "Start", "kind": "parameter", "values": "element", "range": "Years", "index": ["Nodes"] }',
+    '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["Nodes"] }'))
+  frame <- function(...) data.frame(..., check.names = FALSE)
+  named <- function(df, names) setNames(df, names)
+  # Whether a set holds a label: a mode-0 write of it into an identifier over the set.
+  holds <- function(set, label) {
+    probe <- c(Nodes = "Note", Kinds = "Next")[[set]]
+    data <- if (set == "Nodes") frame(Nodes = label, Note = "?") else frame(Nodes = "a", Kinds = label)
+    before <- GetData(probe)
+    held <- tryCatch({ UpdateData(data, probe, 0); TRUE }, error = function(e) FALSE)
+    SetData(before, probe, 0)
+    held
+  }
+  # identifier, write, mode, data as given, what GetData gives then, labels then in / not in sets
+  cases <- list(
+    "2-D, index columns swapped" =
+      list("Rank", SetData, 0, frame(Kinds = c("x", "y"), Nodes = c("b", "c"), Rank = 1:2),
+           frame(Nodes = c("b", "c"), Kinds = c("x", "y"), Rank = c(1, 2))),
+    "2-D over one set, Nodes.1 before Nodes" =
+      list("Arc", SetData, 0, frame(Nodes.1 = c("b", "c"), Nodes = "a", Arc = 5:6),
+           frame(Nodes = "a", Nodes.1 = c("b", "c"), Arc = c(5, 6))),
+    "3-D, columns rotated" =
+      list("Cost", SetData, 0, frame(Nodes.1 = "a", Kinds = "y", Cost = 7, Nodes = "c"),
+           frame(Nodes = "c", Nodes.1 = "a", Kinds = "y", Cost = 7)),
+    "value first, named as its range set" =
+      list("Next", SetData, 0, frame(Kinds = c("y", "x"), Nodes = c("b", "c")),
+           frame(Nodes = c("b", "c"), Kinds = c("y", "x"))),
+    "value over the index's own set, Nodes.1 first" =
+      list("Link", SetData, 0, frame(Nodes.1 = "c", Nodes = "a"), frame(Nodes = "a", Nodes.1 = "c")),
+    "value of a set of integers first" =
+      list("Start", SetData, 0, frame(Years = 2021L, Nodes = "b"), frame(Nodes = "b", Years = 2021L)),
+    "text value first" =
+      list("Note", SetData, 0, frame(Note = "c", Nodes = "a"), frame(Nodes = "a", Note = "c")),
+    "mode 1 adds each label to its own set" =
+      list("Rank", SetData, 1, frame(Kinds = "z", Rank = 3, Nodes = "d"),
+           frame(Nodes = "d", Kinds = "z", Rank = 3), list(Nodes = "d", Kinds = "z"),
+           list(Nodes = "z", Kinds = "d")),
+    "mode 1, a new index label and its value swapped over one set" =
+      list("Link", SetData, 1, frame(Nodes.1 = "a", Nodes = "e"), frame(Nodes = "e", Nodes.1 = "a"),
+           list(Nodes = "e")),
+    "UpdateData, 3-D rotated, keeps the other tuples" =
+      list("Cost", UpdateData, 0, frame(Kinds = "x", Cost = 2, Nodes = "b", Nodes.1 = "a"),
+           frame(Nodes = c("a", "b"), Nodes.1 = c("b", "a"), Kinds = "x", Cost = c(1, 2))),
+    "UpdateData in mode 1, index columns swapped" =
+      list("Rank", UpdateData, 1, frame(Rank = 4, Kinds = "w", Nodes = "f"),
+           frame(Nodes = "f", Kinds = "w", Rank = 4), list(Nodes = "f", Kinds = "w"),
+           list(Nodes = "w", Kinds = "f")),
+    # Any other names: by position.
+    "a name twice" =
+      list("Arc", SetData, 0, frame(Nodes = "a", Nodes = "b", Arc = 1),
+           frame(Nodes = "a", Nodes.1 = "b", Arc = 1)),
+    "a name missing" =
+      list("Arc", SetData, 0, named(frame(a = "b", b = "a", c = 1), c("Nodes.1", NA, "Arc")),
+           frame(Nodes = "b", Nodes.1 = "a", Arc = 1)),
+    "a name not GetData's" =
+      list("Arc", SetData, 0, frame(Nodes.1 = "b", Nodes.2 = "a", Arc = 1),
+           frame(Nodes = "b", Nodes.1 = "a", Arc = 1)),
+    "no names" =
+      list("Arc", SetData, 0, list("c", "a", 1), frame(Nodes = "c", Nodes.1 = "a", Arc = 1)))
+  roads <- engine_roads()
+  for (road in names(roads)) {
+    for (case in names(cases)) {
+      given <- cases[[case]]
+      added <- if (length(given) >= 6) given[[6]] else list()
+      absent <- if (length(given) >= 7) given[[7]] else list()
+      label <- paste(road, case)
+      open_model(project, engine = roads[[road]])
+      expect_error(given[[2]](given[[4]], given[[1]], given[[3]]), NA, label = label)
+      expect_identical(sorted(GetData(given[[1]])), sorted(given[[5]]), label = label)
+      for (set in names(added)) expect_true(holds(set, added[[set]]), label = label)
+      for (set in names(absent)) expect_false(holds(set, absent[[set]]), label = label)
+      CloseProject()
+    }
+  }
+})
+
 test_that("factors are read by their level texts, and refused where numbers are stored", {
   open_model()
   SetData(data.frame(Hubs = "Paris", Years = factor("2025"), Stock = 4L), "Stock", 0)
