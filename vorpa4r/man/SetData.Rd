@@ -11,8 +11,9 @@ SetData(data, identifierName, modeForUnknownElements)
 \arguments{
   \item{data}{a data frame (or an object \code{as.data.frame} accepts) with one column per
     index position and one for the value. When its column names are exactly those that
-    \code{\link{GetData}} gives for the identifier, in any order, columns are matched by
-    name; otherwise by position.}
+    \code{\link{GetData}} gives for the identifier (\code{Cities.1} for a second position
+    over \code{Cities}, the range set's name for an element value), each once, in any order,
+    columns are matched by name; otherwise (names missing, repeated or others) by position.}
   \item{identifierName}{one character string, not \code{NA}: the identifier's name, prefix included.}
   \item{modeForUnknownElements}{exactly \code{0}: a label that a domain set lacks is an
     error; exactly \code{1}: such a label is added to the set, and to every set it is
