@@ -30,27 +30,6 @@ std::string numberText(double value) {
     return text;
 }
 
-// The bytes of a text as a reader can see them: printable ASCII as it is, the rest escaped; a
-// long one cut as messageText cuts it.
-std::string shownText(SEXP charsxp) {
-    constexpr int ShownBytes = static_cast<int>(Vorpa::MessageTextBytes);
-    const int length = LENGTH(charsxp);
-    std::string shown = "\"";
-    const char* text = CHAR(charsxp);
-    for (int i = 0; i < std::min(length, ShownBytes); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-            shown.push_back(static_cast<char>(c));
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        }
-    }
-    if (length > ShownBytes) return shown + "...\" (" + std::to_string(length) + " bytes)";
-    return shown + "\"";
-}
-
 [[noreturn]] void refuse(const std::string& message) { throw Vorpa::VorpaException(message); }
 
 // Classes whose numbers mean something else than the number: a day count, seconds since

@@ -3,6 +3,8 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -114,6 +116,25 @@ SEXP wideToCharsxp(const wchar_t* text, size_t length) {
 
 SEXP wideToCharsxp(const std::wstring& text) { return wideToCharsxp(text.data(), text.size()); }
 
+std::string shownText(SEXP charsxp) {
+    constexpr int ShownBytes = static_cast<int>(Vorpa::MessageTextBytes);
+    const int length = LENGTH(charsxp);
+    std::string shown = "\"";
+    const char* text = CHAR(charsxp);
+    for (int i = 0; i < std::min(length, ShownBytes); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            shown.push_back(static_cast<char>(c));
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    if (length > ShownBytes) return shown + "...\" (" + std::to_string(length) + " bytes)";
+    return shown + "\"";
+}
+
 namespace {
 // What an argument is, for the message that refuses it.
 std::string described(SEXP x) {
@@ -136,7 +157,12 @@ WideTextParameter::WideTextParameter(SEXP x) {
     if (Rf_xlength(x) != 1)
         refuse("expecting a single value, not " + std::to_string(Rf_xlength(x)) + " strings");
     if (STRING_ELT(x, 0) == NA_STRING) refuse("expecting a string, not NA");
-    m_Text = charsxpToWide(STRING_ELT(x, 0));
+    // A name or a path that cannot be read is shown, as the caller may not know which it was.
+    try {
+        m_Text = charsxpToWide(STRING_ELT(x, 0));
+    } catch (const std::runtime_error& e) {
+        refuse("Text " + shownText(STRING_ELT(x, 0)) + " cannot be read: " + e.what());
+    }
 }
 
 }  // namespace R

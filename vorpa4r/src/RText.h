@@ -18,6 +18,9 @@ std::string charsxpToUtf8(SEXP charsxp);
 SEXP wideToCharsxp(const wchar_t* text, size_t length);
 SEXP wideToCharsxp(const std::wstring& text);
 SEXP utf8ToCharsxp(const std::string& text);
+// The bytes of a text as a reader can see them: printable ASCII as it is, the rest escaped; a
+// long one cut as messageText cuts it.
+std::string shownText(SEXP charsxp);
 
 // The one string of a character vector of length 1, as the entry points take it; a missing
 // value is refused.

@@ -71,6 +71,13 @@ fresh_session <- function(project = fixture()) {
     'handles <- function() .C(getNativeSymbolInfo("VorpaSimLiveHandleCountC", dll), n = integer(1))$n')
 }
 
+# A string of the given bytes (a raw vector or numbers), declared in the given encoding.
+marked <- function(bytes, encoding) {
+  text <- rawToChar(as.raw(bytes))
+  Encoding(text) <- encoding
+  text
+}
+
 sorted <- function(df) {
   df <- df[do.call(order, unname(as.list(df))), , drop = FALSE]
   rownames(df) <- NULL

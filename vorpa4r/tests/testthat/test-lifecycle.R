@@ -94,6 +94,14 @@ test_that("arguments are checked as the entry points convert them", {
   expect_error(LoadVorpa(c("a", "b")), "expecting a single value")
   expect_error(LoadVorpa(1), "expecting a string")
   expect_error(GetData(character()), "expecting a single value")
+  # Paths that are no text, as one may come from list.files in another locale.
+  path <- marked(c(charToRaw("/tmp/d"), as.raw(0xe9), charToRaw("/p.json")), "UTF-8")
+  shown <- 'Text "/tmp/d\\xe9/p.json" cannot be read: invalid UTF-8 text'
+  expect_error(OpenProject(path), shown, fixed = TRUE)
+  expect_error(LoadVorpa(path), shown, fixed = TRUE)
+  expect_error(LoadVorpaAndOpenProject(engine_path(), path), shown, fixed = TRUE)
+  expect_error(TestLoadedApi(path), shown, fixed = TRUE)
+  expect_identical(nrow(GetData("Distance")), 3L)
   expect_error(SetData(data.frame(Cities = "Paris", Rate = 1), "lib::Rate", c(1, 2)),
                "single value", ignore.case = TRUE)
   for (mode in list(2L, -1L, 3.5))
@@ -125,7 +133,11 @@ test_that("an identifier name that is not one string is refused alike by every d
     list(1, "expecting a string, not a value of type double"),
     list(NULL, "expecting a string, not NULL"),
     list(factor("NA"), "expecting a string, not an object of class factor"),
-    list(list("NA"), "expecting a string, not a value of type list"))
+    list(list("NA"), "expecting a string, not a value of type list"),
+    # A string that is no text is shown by its bytes.
+    list(marked(c(0x4e, 0xc1), "UTF-8"), 'Text "N\\xc1" cannot be read: invalid UTF-8 text'),
+    list(marked(c(0x4e, 0xc3, 0x81), "bytes"),
+         'Text "N\\xc3\\x81" cannot be read: a string declared as "bytes" has no text encoding to read'))
   refusal <- function(call, name) tryCatch({ call(name); "no error" }, error = conditionMessage)
   for (call in names(calls))
     for (case in cases)
