@@ -1,6 +1,7 @@
 #include "engine/ConsoleBridge.h"
 
 #include "engine/HostLink.h"
+#include "engine/HostStateScope.h"
 #include "engine/LocaleText.h"
 
 namespace r4vorpa {
@@ -83,7 +84,9 @@ void ConsoleBridge::write(const char* text, int length, int stream) {
 
 // An empty line is a line too: R prints blank lines on purpose.
 void ConsoleBridge::flushLine() {
-    if (m_Host == nullptr || !m_Host->passMessage(m_LineStream, toWideLossy(m_Line))) {
+    if (m_Host == nullptr ||
+        !m_Host->passMessage(m_LineStream,
+                             rsTextToWide(m_Line, HostStateScope::hostsCharacterType()))) {
         std::FILE* out = m_LineStream == messageStream ? stderr : stdout;
         std::fwrite(m_Line.data(), 1, m_Line.size(), out);
         std::fputc('\n', out);

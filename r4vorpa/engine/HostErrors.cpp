@@ -13,6 +13,7 @@ namespace {
 constexpr int errorSeverity = 1;
 
 std::wstring messageOf(const std::exception& e) {
+    if (const auto* decoded = dynamic_cast<const DecodedFailure*>(&e)) return decoded->decoded();
     try {
         return toWide(e.what());
     } catch (const std::exception&) {

@@ -37,6 +37,8 @@ struct RsState {
     itimerval profilingTimer{};
 };
 RsState g_R;
+// The scope of the outermost call into R, whose host is the host's.
+const HostStateScope* g_Outermost = nullptr;
 
 int openCurrentDirectory() { return open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
@@ -76,8 +78,10 @@ void changeTo(int directory) {
 HostStateScope::HostStateScope() : m_HostDirectory(openCurrentDirectory()) {
     try {
         m_HostLocale = currentLocale();
+        if (const char* type = std::setlocale(LC_CTYPE, nullptr)) m_HostCharacterType = type;
     } catch (...) {
     }
+    if (g_Outermost == nullptr) g_Outermost = this;
     changeTo(g_R.directory);
     if (!g_R.locale.empty() && g_R.locale != m_HostLocale)
         std::setlocale(LC_ALL, g_R.locale.c_str());
@@ -95,6 +99,7 @@ HostStateScope::HostStateScope() : m_HostDirectory(openCurrentDirectory()) {
 }
 
 HostStateScope::~HostStateScope() {
+    if (g_Outermost == this) g_Outermost = nullptr;
     const int rsDirectory = openCurrentDirectory();
     if (rsDirectory >= 0) {
         if (g_R.directory >= 0) close(g_R.directory);
@@ -124,6 +129,11 @@ HostStateScope::~HostStateScope() {
         }
         sigaction(rsSignals[i], &m_HostActions[i], nullptr);
     }
+}
+
+const std::string& HostStateScope::hostsCharacterType() {
+    static const std::string none;
+    return g_Outermost != nullptr ? g_Outermost->m_HostCharacterType : none;
 }
 
 }  // namespace r4vorpa

@@ -24,12 +24,17 @@ class HostStateScope : Common::NonCopyable {
     // Keeps R's directory, locale and mask for the next call and gives the host its own back.
     ~HostStateScope();
 
+    // The host's character type (LC_CTYPE) while a call into R runs, else empty: a text R
+    // makes is in R's locale, but may hold text that came from the host's.
+    static const std::string& hostsCharacterType();
+
     // How many signals' handlers go with the call (listed where they are switched).
     static constexpr std::size_t switchedSignals = 2;
 
   private:
     int m_HostDirectory = -1;
     std::string m_HostLocale;
+    std::string m_HostCharacterType;
     mode_t m_HostMask = 0;
     itimerval m_HostProfilingTimer{};
     struct sigaction m_HostActions[switchedSignals] {};

@@ -1,5 +1,6 @@
 #include "engine/LocaleText.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
@@ -54,6 +55,33 @@ std::wstring toWideLossy(const std::string& text) {
         left -= used;
     }
     return result;
+}
+
+std::wstring rsTextToWide(const std::string& text, const std::string& hostsCharacterType) {
+    try {
+        return toWide(text);
+    } catch (const std::runtime_error&) {
+    }
+    const char* rs = std::setlocale(LC_CTYPE, nullptr);
+    if (!hostsCharacterType.empty() && (rs == nullptr || hostsCharacterType != rs)) {
+        try {
+            const ThreadCharacterType hosts(hostsCharacterType.c_str());
+            if (hosts.active()) return toWide(text);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return toWideLossy(text);
+}
+
+ThreadCharacterType::ThreadCharacterType(const char* locale)
+    : m_Locale(newlocale(LC_CTYPE_MASK, locale, locale_t{})) {
+    if (m_Locale != locale_t{}) m_Previous = uselocale(m_Locale);
+}
+
+ThreadCharacterType::~ThreadCharacterType() {
+    if (m_Locale == locale_t{}) return;
+    uselocale(m_Previous);
+    freelocale(m_Locale);
 }
 
 }  // namespace r4vorpa

@@ -121,6 +121,12 @@ std::string lastRError(const RApi& r, const InterruptBridge& interrupts) {
     return "R_tryEval: " + text;
 }
 
+// R's texts are in R's locale, the process's only while the call into R lasts: a failure R
+// reports is decoded before the call ends.
+[[noreturn]] void failWith(const std::string& text) {
+    throw DecodedFailure(text, rsTextToWide(text, HostStateScope::hostsCharacterType()));
+}
+
 // The script as an R string: in R's native encoding, or marked as UTF-8.
 SEXP rString(const RApi& r, const ScriptText& text) {
     return text.isUtf8 ? r.Rf_mkCharCE(text.bytes.c_str(), utf8Encoding)
@@ -333,11 +339,11 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
     };
     if (!inTopLevel(r, parse)) {
         restoreErrorPrinting(r, calls);
-        throw std::runtime_error(lastRError(r, call.interrupts));
+        failWith(lastRError(r, call.interrupts));
     }
     protection.protect(expressions);
     if (static_cast<unsigned int>(status) != parseOk)
-        throw std::runtime_error(parseFailure(r, static_cast<unsigned int>(status)));
+        failWith(parseFailure(r, static_cast<unsigned int>(status)));
 
     for (int i = 0; i < r.Rf_length(expressions); ++i) {
         const bool succeeded = evaluate(r, calls, r.VECTOR_ELT(expressions, i), call.console);
@@ -351,7 +357,7 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
         if (const int line = namesLines ? expressionLine(r, text, i) : 0; line > 0)
             failure += (failure.back() == '\n' ? "" : "\n") + std::string("at line ") +
                        std::to_string(line) + " of the script";
-        throw std::runtime_error(failure);
+        failWith(failure);
     }
 }
 
@@ -381,7 +387,7 @@ void REngine::runExitFinalizers() {
     if (!g_StartedR || r.R_RunExitFinalizers == nullptr) return;
     CallIntoR call(r, m_Host, InterruptBridge::HeldBack::Ends);
     auto finalize = [&] { r.R_RunExitFinalizers(); };
-    if (!inTopLevel(r, finalize)) throw std::runtime_error(lastRError(r, call.interrupts));
+    if (!inTopLevel(r, finalize)) failWith(lastRError(r, call.interrupts));
     if (call.interrupts.interrupted())
         throw std::runtime_error("R_tryEval: interrupted while R ran its exit finalizers");
 }

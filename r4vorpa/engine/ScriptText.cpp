@@ -1,11 +1,8 @@
 #include "engine/ScriptText.h"
 
-#include <locale.h>
-
 #include <algorithm>
 #include <stdexcept>
 
-#include "common/NonCopyable.h"
 #include "engine/LocaleText.h"
 
 namespace r4vorpa {
@@ -42,24 +39,6 @@ std::size_t firstUnconvertibleLine(const std::wstring& text) {
     return 0;
 }
 
-// A UTF-8 locale for the calling thread alone, while it lives: the process's locale stays
-// the host's.
-class ThreadUtf8Locale : Common::NonCopyable {
-  public:
-    ThreadUtf8Locale() : m_Locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
-        if (m_Locale != locale_t{}) m_Previous = uselocale(m_Locale);
-    }
-    ~ThreadUtf8Locale() {
-        if (m_Locale == locale_t{}) return;
-        uselocale(m_Previous);
-        freelocale(m_Locale);
-    }
-    bool active() const { return m_Locale != locale_t{}; }
-
-  private:
-    locale_t m_Locale;
-    locale_t m_Previous{};
-};
 }  // namespace
 
 ScriptText scriptText(const wchar_t* script) {
@@ -76,7 +55,7 @@ ScriptText scriptText(const wchar_t* script) {
     }
     result.isUtf8 = true;
     try {
-        const ThreadUtf8Locale utf8;
+        const ThreadCharacterType utf8("C.UTF-8");
         if (utf8.active()) result.bytes = toMultibyte(text);
     } catch (const std::runtime_error&) {
         result.bytes.clear();

@@ -141,6 +141,21 @@ locale)
   host "$work/c-ctype.R" "$work/text.R"
   expect_status 0
   expect_out '^characters: 8 $'
+  # What R prints and the errors it raises reach the model as written, whether their text is
+  # in R's locale or in the host's: after R's became C in a UTF-8 host, R holds a script's
+  # text in the host's encoding; after R's became UTF-8 in a host of the C locale, in R's.
+  script says.R 'city <- "München"; cat("city:", city, "\n"); stop("no plant in ", city)'
+  script utf8-ctype.R 'invisible(Sys.setlocale("LC_CTYPE", "C.UTF-8"))'
+  for run in "UTF-8 host c-ctype.R" "C host utf8-ctype.R"; do
+    read -r host_locale _ first <<<"$run"
+    LC_ALL=$([[ $host_locale == C ]] && echo C || echo C.UTF-8) \
+      host --message-log "$work/log" "$work/$first" "$work/says.R"
+    expect_status 1
+    expect_out '^city: München $'
+    grep -q '^city: München $' "$work/log" || fail "the message log lacks the city ($run)"
+    expect_err "$(raised 'Error: no plant in München$')"
+    rm -f "$work/log"
+  done
   ;;
 sinks-and-devices)
   # What a script leaves open is closed when R is stopped: output diverted to a file comes
