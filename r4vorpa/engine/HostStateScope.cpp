@@ -37,7 +37,7 @@ struct RsState {
     itimerval profilingTimer{};
 };
 RsState g_R;
-// The scope of the outermost call into R, whose host is the host's.
+// The scope of the outermost call into R, the one that switched from the host's state.
 const HostStateScope* g_Outermost = nullptr;
 
 int openCurrentDirectory() { return open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
@@ -75,13 +75,17 @@ void changeTo(int directory) {
 }
 }  // namespace
 
-HostStateScope::HostStateScope() : m_HostDirectory(openCurrentDirectory()) {
+HostStateScope::HostStateScope() {
+    // A call made from inside a running script (a host calling back) finds the process in
+    // R's state, as the script has it now; what R kept at the end of its last call is older.
+    if (g_Outermost != nullptr) return;
+    g_Outermost = this;
+    m_HostDirectory = openCurrentDirectory();
     try {
         m_HostLocale = currentLocale();
         if (const char* type = std::setlocale(LC_CTYPE, nullptr)) m_HostCharacterType = type;
     } catch (...) {
     }
-    if (g_Outermost == nullptr) g_Outermost = this;
     changeTo(g_R.directory);
     if (!g_R.locale.empty() && g_R.locale != m_HostLocale)
         std::setlocale(LC_ALL, g_R.locale.c_str());
@@ -99,7 +103,8 @@ HostStateScope::HostStateScope() : m_HostDirectory(openCurrentDirectory()) {
 }
 
 HostStateScope::~HostStateScope() {
-    if (g_Outermost == this) g_Outermost = nullptr;
+    if (g_Outermost != this) return;  // the script that called back goes on in R's state
+    g_Outermost = nullptr;
     const int rsDirectory = openCurrentDirectory();
     if (rsDirectory >= 0) {
         if (g_R.directory >= 0) close(g_R.directory);

@@ -22,6 +22,7 @@ class HostStateScope : Common::NonCopyable {
     // them.
     HostStateScope();
     // Keeps R's directory, locale and mask for the next call and gives the host its own back.
+    // A scope made while another lives (a call from inside a running script) does neither.
     ~HostStateScope();
 
     // The host's character type (LC_CTYPE) while a call into R runs, else empty: a text R

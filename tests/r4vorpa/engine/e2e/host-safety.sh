@@ -288,6 +288,28 @@ cat("ran\n")'
   expect_status 1
   expect_err "$(echo 'error raised in R_executeScript \(severity 1\): wcstombs: conversion failed: line 2')"
   ;;
+call-back)
+  # A host may call back into the plug-in while a script runs (here the script plays that
+  # host through the plug-in the host loaded): the script called back runs in R's directory,
+  # mask and locale as the running script has them, and the running script goes on in them.
+  script calls-back.R 'plugin <- dyn.load("'"$build"'/libr4vorpa.so")
+wide <- function(text) c(writeBin(utf8ToInt(text), raw(), size = 4), as.raw(c(0, 0, 0, 0)))
+call_back <- function(text) invisible(.C(getNativeSymbolInfo("R_executeScript", plugin), wide(text)))
+state <- function(who) cat(who, "in", basename(getwd()), "mask", format(Sys.umask()), Sys.getlocale("LC_CTYPE"), "\n")
+dir.create(file.path(tempdir(), "model-files")); setwd(file.path(tempdir(), "model-files"))
+invisible(Sys.umask("077")); invisible(Sys.setlocale("LC_CTYPE", "C"))
+state("running script")
+call_back("state(\"called back\")")
+state("running script after")'
+  cd "$work"
+  host --save saved.json "$work/calls-back.R"
+  cd - >/dev/null
+  expect_status 0
+  expect_out '^running script in model-files mask 77 C $'
+  expect_out '^called back in model-files mask 77 C $'
+  expect_out '^running script after in model-files mask 77 C $'
+  [[ -s $work/saved.json ]] || fail "the project was not saved in the host's working directory"
+  ;;
 messages)
   # R's console reaches the message window line by line, also what a script defers.
   script talks.R 'cat("hello from R\n"); print(1:3); message("forecast ready")
