@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -235,6 +236,26 @@ void requireBasePackage(const std::string& home) {
                                  " cannot be read (the R home is what `R RHOME` prints)");
 }
 
+// The R home as the file system takes it: in the host's locale, where a home that the
+// locale cannot write is one that cannot be opened.
+std::string homePath(const std::wstring& home) {
+    try {
+        return toMultibyte(home);
+    } catch (const std::runtime_error&) {
+        const char* locale = std::setlocale(LC_CTYPE, nullptr);
+        const std::wstring text =
+            L"Could not locate R: the R home " + home +
+            L" holds characters that the host's locale (" +
+            toWideLossy(locale != nullptr ? locale : "") +
+            L") cannot write, so its files cannot be opened; run the host in a locale that can "
+            L"write them, or install R in a folder whose name it can write";
+        std::string shown;  // the text's ASCII, for who reads it as bytes
+        for (const wchar_t c : text)
+            shown.push_back(c >= 0 && c < 0x80 ? static_cast<char>(c) : '?');
+        throw DecodedFailure(shown, text);
+    }
+}
+
 void startR(RApi& api) {
     // The host keeps its own signal dispositions (interrupt, faults, broken pipes): R's
     // handlers would take Ctrl-C away from the host and turn a crash into R's prompt.
@@ -282,7 +303,7 @@ REngine::~REngine() {
 void REngine::initialize(const wchar_t* rHome) {
     if (rHome == nullptr) throw std::runtime_error(installText);
     const std::wstring home(rHome);
-    const std::string libraryPath = toMultibyte(home + L"/lib/libR.so");
+    const std::string libraryPath = homePath(home) + "/lib/libR.so";
     // Checked before R_HOME changes: the running R reads it too.
     if (const std::string running = otherRunningRHome(libraryPath); !running.empty())
         throw std::runtime_error("R from " + running +

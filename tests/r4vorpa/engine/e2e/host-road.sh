@@ -64,6 +64,11 @@ bad-r-home)
   expect_status 1
   expect_err "error raised in R_initialize \\(severity 1\\): Could not locate R, shared object $work/no-r/lib/libR.so could not be opened\\.\\.\\."
   ! grep -q 'never printed' "$work/out" || fail "a script ran without R"
+  # A home that the host's locale cannot write is named, and why it cannot be opened.
+  LC_ALL=C host --r-home "$work/R-für-Modelle" "$work/any.R"
+  expect_status 1
+  expect_err "error raised in R_initialize \\(severity 1\\): Could not locate R: the R home $work/R-für-Modelle holds characters that the host's locale \\(C\\) cannot write"
+  ! grep -q 'never printed' "$work/out" || fail "a script ran without R"
   # A directory whose lib/libR.so is R's own but that is no R home (as /usr is through
   # /usr/lib/libR.so): R would start there, miss its base package and end the host.
   mkdir -p "$work/not-r-home/lib"
