@@ -38,7 +38,7 @@ if (nzchar(engine)) {
   SetData(data.frame(Cities = c("Paris", "Rome"), Rate = c(0.5, 0.75)), "Rate", 0)
   UpdateData(data.frame(Cities = "Rome", Rate = 0.8), "Rate", 0)  # Paris keeps 0.5
   UpdateData(data.frame(Cities = "Madrid", Rate = 1), "Rate", 1)
-  GetData("Rate")
+  print(GetData("Rate"))  # Paris 0.5, Rome 0.8, Madrid 1
   CloseProject()
 }
 }
