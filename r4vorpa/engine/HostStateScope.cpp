@@ -68,6 +68,13 @@ bool sameAction(const struct sigaction& a, const struct sigaction& b) {
     return a.sa_handler == b.sa_handler && (a.sa_flags & SA_SIGINFO) == (b.sa_flags & SA_SIGINFO);
 }
 
+// Does what an ignored SIGPIPE does: the write fails with EPIPE. A host commonly ignores the
+// signal, and the commands a script starts would inherit that, where under Rscript they find
+// it at its default: a pipeline whose reader has gone would not end them, and a shell loop
+// writing into it would go on for ever. A handled signal, unlike an ignored one, is back at
+// its default in a started program.
+void brokenPipeAsIgnored(int) {}
+
 void changeTo(int directory) {
     if (directory >= 0 && fchdir(directory) != 0) {
         // The directory has gone: the process stays where it is.
@@ -96,6 +103,14 @@ HostStateScope::HostStateScope() {
         if (g_R.handles[i]) sigaction(rsSignals[i], &g_R.actions[i], nullptr);
     }
     if (g_R.handles[profiling]) setitimer(ITIMER_PROF, &g_R.profilingTimer, nullptr);
+    sigaction(SIGPIPE, nullptr, &m_HostPipeAction);
+    if ((m_HostPipeAction.sa_flags & SA_SIGINFO) == 0 && m_HostPipeAction.sa_handler == SIG_IGN) {
+        struct sigaction asIgnored {};
+        asIgnored.sa_handler = brokenPipeAsIgnored;
+        asIgnored.sa_flags = SA_RESTART;
+        sigemptyset(&asIgnored.sa_mask);
+        m_PipeSwitched = sigaction(SIGPIPE, &asIgnored, nullptr) == 0;
+    }
     // R's children that ended between two calls signalled the host's handler: R's hears of
     // them now (a handler of children's ends looks at them all, whatever signal woke it), or
     // R would wait for them, as a fork cluster's stop does, until it gave up.
@@ -121,6 +136,7 @@ HostStateScope::~HostStateScope() {
         std::setlocale(LC_ALL, m_HostLocale.c_str());
     g_R.mask = umask(m_HostMask);
     g_R.hasMask = true;
+    if (m_PipeSwitched) sigaction(SIGPIPE, &m_HostPipeAction, nullptr);
     for (std::size_t i = 0; i < std::size(rsSignals); ++i) {
         struct sigaction rsAction {};
         sigaction(rsSignals[i], nullptr, &rsAction);

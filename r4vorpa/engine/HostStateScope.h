@@ -2,7 +2,8 @@
 // handlers of some signals are the process's, shared by the host and R. A script may change
 // them (setwd(), Sys.setlocale(), Sys.umask(), Rprof(), a fork of parallel's); the host must
 // not see that: after every call into R the host has its own back, and R gets its own again
-// when the next call begins.
+// when the next call begins. A SIGPIPE the host ignores is handled as ignored during a call,
+// so that the commands a script starts do not inherit it.
 #pragma once
 
 #include <signal.h>
@@ -39,6 +40,9 @@ class HostStateScope : Common::NonCopyable {
     mode_t m_HostMask = 0;
     itimerval m_HostProfilingTimer{};
     struct sigaction m_HostActions[switchedSignals] {};
+    // Set where the host ignores SIGPIPE: the call handles it as ignored instead.
+    bool m_PipeSwitched = false;
+    struct sigaction m_HostPipeAction {};
 };
 
 }  // namespace r4vorpa

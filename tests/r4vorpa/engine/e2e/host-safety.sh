@@ -123,6 +123,21 @@ broken-pipe)
   expect_status 0
   expect_out '^line 1 $'
   ;;
+commands-broken-pipe)
+  # The host ignores SIGPIPE, and a command inherits an ignored signal. Under Rscript a
+  # command writing into a pipe whose reader has gone ends, as shell pipelines expect; with
+  # the signal ignored, this loop would go on for ever on its write errors.
+  script pipeline.R 'ignored <- system("grep SigIgn /proc/self/status", intern = TRUE)
+signals <- strtoi(substring(ignored, nchar(ignored) - 3), 16L)  # signals 1 to 16, a bit each
+cat("pipe ignored:", signals %/% 4096L %% 2L == 1L, "\n")
+cat("status", system("while :; do echo x; done | head -1 >/dev/null"), "\n")'
+  script after.R "$after_script"
+  host "$work/pipeline.R" "$work/after.R"
+  expect_status 0
+  expect_out '^pipe ignored: FALSE $'
+  expect_out '^status 0 $'
+  expect_out '^R still runs$'
+  ;;
 working-directory)
   # The host's working directory is its own; R keeps its own from script to script.
   script moves.R 'setwd(tempdir()); cat("R works in", getwd(), "\n")'
