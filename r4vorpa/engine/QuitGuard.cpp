@@ -1,6 +1,7 @@
 #include "engine/QuitGuard.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/NonCopyable.h"
@@ -10,6 +11,9 @@ namespace r4vorpa {
 
 namespace {
 constexpr int fatalEnd = 6;  // SA_SUICIDE: R cannot go on, whatever the host wants
+
+// How many scripts' expressions run now: a script may call the host back into another.
+int g_ScriptsRunning = 0;
 
 class QuitGuard : Common::NonCopyable {
   public:
@@ -24,6 +28,12 @@ class QuitGuard : Common::NonCopyable {
         m_RsCleanUp = *m_Hook;
         m_Error = api.Rf_error;
         m_CurErrorBuf = api.R_curErrorBuf;
+        // Copied: the guard outlives the engine whose R names it was given.
+        if (api.Rf_jump_to_toplevel != nullptr && api.Rf_eval != nullptr &&
+            api.Rf_lang2 != nullptr && api.Rf_install != nullptr && api.Rf_mkString != nullptr &&
+            api.R_BaseEnv != nullptr)
+            m_Ending = {api.Rf_jump_to_toplevel, api.Rf_eval,    api.Rf_lang2,     api.Rf_install,
+                        api.Rf_mkString,         api.Rf_protect, api.Rf_unprotect, api.R_BaseEnv};
         *m_Hook = refuseQuit;
     }
 
@@ -33,8 +43,9 @@ class QuitGuard : Common::NonCopyable {
         if (m_Hook != nullptr && *m_Hook == refuseQuit) *m_Hook = m_RsCleanUp;
     }
 
-    // Called by R in place of its clean-up. The R error unwinds from here to the evaluation
-    // of the script; nothing on this frame needs destroying.
+    // Called by R in place of its clean-up. R's jump (an error's, or the one to the top level)
+    // unwinds from here to the evaluation of the script; nothing on this frame needs
+    // destroying.
     static void refuseQuit(int saveAction, int status, int runLast) {
         const QuitGuard& guard = instance();
         if (saveAction == fatalEnd) {
@@ -50,17 +61,48 @@ class QuitGuard : Common::NonCopyable {
         std::snprintf(earlier, sizeof earlier, "%s", before != nullptr ? before : "");
         for (size_t n = std::strlen(earlier); n > 0 && earlier[n - 1] == '\n'; --n)
             earlier[n - 1] = '\0';
+        if (g_ScriptsRunning > 0 && guard.m_Ending.jump != nullptr) guard.endScript(earlier);
         guard.m_Error("R cannot quit inside the host: the script stops here%s%s",
                       earlier[0] == '\0' ? "" : ", after ", earlier);
+    }
+
+    // As an unhandled interrupt does: no handler of the script runs, its on.exit() code and
+    // finally clauses do. The text is made R's error text first, for the model to read.
+    [[noreturn]] void endScript(const char* earlier) const {
+        static char
+            text[sizeof "R cannot quit inside the host: the script stops here, after " + 8192];
+        std::snprintf(text, sizeof text, "R cannot quit inside the host: the script stops here%s%s",
+                      earlier[0] == '\0' ? "" : ", after ", earlier);
+        const Ending& r = m_Ending;
+        SEXP call = r.protect(r.lang2(r.install("seterrmessage"), r.mkString(text)));
+        r.eval(r.lang2(r.install(".Internal"), call), *r.baseEnv);
+        r.unprotect(1);
+        r.jump();
+        std::abort();  // R's jump does not come back
     }
 
     rtypes::CleanUpHook* m_Hook = nullptr;
     rtypes::CleanUpHook m_RsCleanUp = nullptr;
     rtypes::Error m_Error = nullptr;
     rtypes::CurErrorBuf m_CurErrorBuf = nullptr;
+    struct Ending {
+        rtypes::JumpToToplevel jump = nullptr;
+        rtypes::Eval eval = nullptr;
+        rtypes::Lang2 lang2 = nullptr;
+        rtypes::Install install = nullptr;
+        rtypes::MkString mkString = nullptr;
+        rtypes::Protect protect = nullptr;
+        rtypes::Unprotect unprotect = nullptr;
+        rtypes::Variable baseEnv = nullptr;
+    };
+    Ending m_Ending;  // R's names that end a script, when R has them all
 };
 }  // namespace
 
 void guardAgainstQuit(const RApi& api) { QuitGuard::instance().install(api); }
+
+QuitEndsScript::QuitEndsScript() { ++g_ScriptsRunning; }
+
+QuitEndsScript::~QuitEndsScript() { --g_ScriptsRunning; }
 
 }  // namespace r4vorpa

@@ -46,6 +46,9 @@ using Install = SEXP (*)(const char*);
 using Integer = int* (*)(SEXP);
 using MkCharCE = SEXP (*)(const char*, int);
 using NewEnv = SEXP (*)(SEXP, int, int);
+using JumpToToplevel = void (*)();
+using Lang2 = SEXP (*)(SEXP, SEXP);
+using MkString = SEXP (*)(const char*);
 }  // namespace rtypes
 
 // The fourteen required names, in the order in which they are resolved. The last two are R
@@ -103,7 +106,10 @@ using NewEnv = SEXP (*)(SEXP, int, int);
     X(R_NewEnv, rtypes::NewEnv)                       \
     X(Rf_mkCharCE, rtypes::MkCharCE)                  \
     X(R_EmptyEnv, rtypes::Variable)                   \
-    X(R_BaseEnv, rtypes::Variable)
+    X(R_BaseEnv, rtypes::Variable)                    \
+    X(Rf_jump_to_toplevel, rtypes::JumpToToplevel)    \
+    X(Rf_lang2, rtypes::Lang2)                        \
+    X(Rf_mkString, rtypes::MkString)
 
 // Owns one loader handle on libR and the addresses resolved through it.
 class RApi : Common::NonCopyable {

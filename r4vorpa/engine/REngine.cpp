@@ -172,6 +172,7 @@ void restoreErrorPrinting(const RApi& r, const ScriptCalls* calls) {
 
 // Evaluates one top-level expression in the global environment; false when it failed.
 bool evaluate(const RApi& r, const ScriptCalls* calls, SEXP expression, ConsoleBridge& console) {
+    const QuitEndsScript quitEndsIt;
     if (calls == nullptr) {
         int failed = 0;
         r.R_tryEval(expression, *r.R_GlobalEnv, &failed);

@@ -130,6 +130,38 @@ TEST_F(RealR, QuitStopsTheScriptButNotTheProcess) {
     EXPECT_EQ(ask(L"left"), "1");
 }
 
+// Under Rscript a quit ends the script whatever surrounds it; a script's handler that catches
+// errors must not take the refusal for one and let the script go on (and the model be told
+// it succeeded).
+TEST_F(RealR, AQuitEndsTheScriptWhateverHandlerSurroundsIt) {
+    const std::vector<std::pair<const wchar_t*, const char*>> cases = {
+        {L"try(q(status = 1), silent = TRUE); left <- 2", "try"},
+        {L"tryCatch(quit(), error = function(e) NULL); left <- 2", "tryCatch"},
+        {L"f <- function() { tryCatch(q('no'), condition = function(c) NULL); left <<- 2 }; f()",
+         "condition handler in a function"},
+        {L"withCallingHandlers(q(), error = function(e) invokeRestart('muffleWarning')); "
+         L"left <- 2",
+         "calling handler"},
+        // A package's load hooks run under try(): R reports their errors and goes on loading.
+        {L"setHook(packageEvent('stats4', 'onLoad'), function(...) q(status = 5)); "
+         L"library(stats4); left <- 2",
+         "load hook"},
+    };
+    for (const auto& [script, what] : cases) {
+        engine.executeScript(L"left <- 1");
+        const std::string failure = failureOf([&] { engine.executeScript(script); });
+        EXPECT_EQ(
+            failure.rfind("R_tryEval: R cannot quit inside the host: the script stops here", 0), 0u)
+            << what << ": " << failure;
+        EXPECT_EQ(ask(L"left"), "1") << what;
+    }
+    // What the script asked to run on its way out still runs, as it does after an error.
+    const std::string failure = failureOf(
+        [&] { engine.executeScript(L"f <- function() { on.exit(left <<- 3); q() }; f()"); });
+    EXPECT_NE(failure.find("R cannot quit inside the host"), std::string::npos) << failure;
+    EXPECT_EQ(ask(L"left"), "3");
+}
+
 TEST_F(RealR, InfiniteRecursionIsAnRErrorNotACrash) {
     const std::string failure =
         failureOf([&] { engine.executeScript(L"f <- function(n) f(n + 1); f(1)"); });

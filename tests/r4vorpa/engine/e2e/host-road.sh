@@ -53,8 +53,8 @@ quit)
   host "$work/ends.R" "$work/next.R"
   expect_status 1
   expect_out '^before quit$'
-  expect_err 'error raised in R_executeScript \(severity 1\): R_tryEval: Error in q\(save = "no"\)'
-  expect_err 'R cannot quit inside the host'
+  expect_err '^vorpa-host: error raised in R_executeScript \(severity 1\): R_tryEval: R cannot quit inside the host: the script stops here$'
+  expect_err '^at line 1 of the script$'
   expect_out '^next script runs$'
   ! grep -q 'after quit' "$work/out" || fail "the script went on after q()"
   ;;
