@@ -36,8 +36,10 @@ SetData(data, identifierName, modeForUnknownElements)
   the package that made it is loaded. Numbers given as labels are their texts as
   \code{as.character} gives them, except that a double holding a whole number below
   \eqn{10^{15}}{10^15} in magnitude is its digits (\code{1e5} is the label \code{"100000"}, not
-  \code{"1e+05"}), as in an integer column; a text value is \code{as.character}'s text of the
-  number. A name or a call given as \code{data} is refused, not evaluated, and so is a data
+  \code{"1e+05"}), as in an integer column, also where the double has a class (\code{I()}'s,
+  or one that only marks what the numbers mean) whose \code{as.character} gives R's text of
+  the number; texts of a class's own (a \code{Date}'s) are kept. A text value is
+  \code{as.character}'s text of the number. A name or a call given as \code{data} is refused, not evaluated, and so is a data
   frame of more than 2147483647 rows.
 
   Values equal to the default (0, the empty string, no element) are not stored: they are

@@ -159,6 +159,56 @@ SEXP wholeNumberLabels(SEXP column) {
     return texts;
 }
 
+// as.character of a column, one text a row. A method of the column's class may give back
+// anything: data of another type fails in R's accessors with an error that jumps over the
+// write's frames and handles, and more or fewer texts than rows would drop texts or rows.
+Rcpp::CharacterVector textsOfRows(SEXP column, const std::string& where) {
+    SEXP texts = callInterruptible("as.character", column);
+    if (TYPEOF(texts) != STRSXP || Rf_xlength(texts) != Rf_xlength(column))
+        refuse(
+            "as.character of the data" + placeOf(where) + " gave " +
+            (TYPEOF(texts) == STRSXP
+                 ? std::to_string(Rf_xlength(texts)) + (Rf_xlength(texts) == 1 ? " text" : " texts")
+                 : std::string("data of type ") + Rf_type2char(TYPEOF(texts))) +
+            ", not one text for each of its " + std::to_string(Rf_xlength(column)) + " rows");
+    return Rcpp::CharacterVector(texts);
+}
+
+// A class without a method of its own (I(), or one that only marks what the numbers mean)
+// leaves as.character to R's default, which writes 100000 as "1e+05", as for a plain
+// double. Where the class's text of a row is R's text of its number, a short whole number
+// is its digits, as in a plain column; every other row keeps the class's text. Empty when no
+// value is such a whole number, for the caller to convert as before.
+SEXP classedWholeNumberLabels(SEXP column, const std::string& where) {
+    const R_xlen_t n = Rf_xlength(column);
+    const double* values = REAL(column);
+    bool wholes = false;
+    for (R_xlen_t i = 0; i < n && !wholes; ++i) wholes = isShortWhole(values[i]);
+    if (!wholes) return R_NilValue;
+    const Rcpp::CharacterVector classTexts = textsOfRows(column, where);
+    Rcpp::NumericVector plain(allocate(REALSXP, n));
+    std::copy(values, values + n, plain.begin());
+    const Rcpp::CharacterVector numberTexts(callInterruptible("as.character", plain));
+    // The method's result may be data the caller keeps: the texts go into a vector of their own.
+    Rcpp::CharacterVector texts(allocate(STRSXP, n));
+    // R's string cache may fail with an R error; that must not jump over this frame.
+    Rcpp::unwindProtect([&] {
+        for (R_xlen_t i = 0; i < n; ++i) {
+            SEXP text = STRING_ELT(classTexts, i);
+            // R's texts of numbers are ASCII, so equal bytes are the same text in any encoding.
+            if (isShortWhole(values[i]) && text != NA_STRING &&
+                std::strcmp(CHAR(text), CHAR(STRING_ELT(numberTexts, i))) == 0) {
+                char digits[24];
+                std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(values[i]));
+                text = Rf_mkChar(digits);
+            }
+            SET_STRING_ELT(texts, i, text);
+        }
+        return R_NilValue;
+    });
+    return texts;
+}
+
 int labelInteger(SEXP charsxp, const std::string& where, R_xlen_t row) {
     if (charsxp == NA_STRING) return NA_INTEGER;
     int value = 0;
@@ -269,8 +319,10 @@ Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::str
     if (TYPEOF(column) == REALSXP && Rf_inherits(column, "integer64"))
         return integer64Texts(column);
     // A class's own as.character decides its texts.
-    if (TYPEOF(column) == REALSXP && !OBJECT(column) && role != ColumnRole::Values)
-        if (SEXP labels = wholeNumberLabels(column); labels != R_NilValue)
+    if (TYPEOF(column) == REALSXP && role != ColumnRole::Values)
+        if (SEXP labels = OBJECT(column) ? classedWholeNumberLabels(column, where)
+                                         : wholeNumberLabels(column);
+            labels != R_NilValue)
             return Rcpp::CharacterVector(labels);
     switch (TYPEOF(column)) {
         case STRSXP:
@@ -280,20 +332,8 @@ Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::str
         case REALSXP:
         case CPLXSXP:
         case RAWSXP: {
-            // R writes the numbers as its as.character does. A method of the column's class
-            // may give back anything: data of another type fails in R's accessors with an
-            // error that jumps over the write's frames and handles, and more or fewer texts
-            // than rows would drop texts or rows. Only one text a row will do.
-            SEXP texts = callInterruptible("as.character", column);
-            if (TYPEOF(texts) != STRSXP || Rf_xlength(texts) != Rf_xlength(column))
-                refuse("as.character of the data" + placeOf(where) + " gave " +
-                       (TYPEOF(texts) == STRSXP
-                            ? std::to_string(Rf_xlength(texts)) +
-                                  (Rf_xlength(texts) == 1 ? " text" : " texts")
-                            : std::string("data of type ") + Rf_type2char(TYPEOF(texts))) +
-                       ", not one text for each of its " + std::to_string(Rf_xlength(column)) +
-                       " rows");
-            return Rcpp::CharacterVector(texts);
+            // R writes the numbers as its as.character does.
+            return textsOfRows(column, where);
         }
         default:
             refuseType(column, where, "text");

@@ -199,6 +199,44 @@ test_that("doubles given as labels are their whole numbers' digits, not R's 1e+0
   }
 })
 
+test_that("doubles of a class that leaves as.character to R are their digits as labels too", {
+  # I(), and classes that only mark what the numbers mean, have no as.character of their own:
+  # R's default would write 1e+05, which mode 1 would add as a label.
+  classed <- list(asis = function(x) I(x), bare = function(x) structure(x, class = "vorpa_unit"),
+                  several = function(x) structure(x, class = c("vorpa_label", "vorpa_vctr")))
+  for (road in engine_roads()) {
+    open_model(engine = road)
+    for (kind in names(classed)) {
+      as_classed <- classed[[kind]]
+      frame <- data.frame(Flow = 1:4)
+      frame$Cities <- as_classed(c(1e5, 2.5, 1e15, -0))
+      SetData(frame, "Flow", 1)
+      flow <- GetData("Flow")
+      expect_identical(flow$Cities[order(flow$Flow)], c("100000", "2.5", "1e+15", "0"), info = kind)
+      expect_labels_absent(cities = c("1e+05", "-0"))
+      frame <- data.frame(Cities = "Paris")
+      frame$Cities.1 <- as_classed(1e5)
+      SetData(frame, "Nearest", 0)
+      expect_identical(GetData("Nearest"), data.frame(Cities = "Paris", Cities.1 = "100000"),
+                       info = kind)
+      frame <- data.frame(Capital = 0)
+      frame$Capital <- as_classed(1e5)
+      SetData(frame, "Capital", 0)
+      expect_identical(GetData("Capital"), "100000", info = kind)
+      # A missing value stays missing; a text value stays R's text of the number.
+      frame <- data.frame(Flow = 1:2)
+      frame$Cities <- as_classed(c(1e5, NA))
+      expect_error(SetData(frame, "Flow", 1),
+                   "Missing value (NA) in column 2 ('Cities') at row 2", fixed = TRUE)
+      frame <- data.frame(Cities = "Paris")
+      frame$Motto <- as_classed(1e5)
+      SetData(frame, "Motto", 0)
+      expect_identical(GetData("Motto")$Motto, "1e+05", info = kind)
+    }
+    CloseProject()
+  }
+})
+
 test_that("writes that would not store what was meant are refused, and change nothing", {
   open_model()
   stock <- GetData("Stock")
