@@ -1,6 +1,8 @@
 #include "engine/ScriptText.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <new>
 #include <stdexcept>
 
 #include "engine/LocaleText.h"
@@ -39,9 +41,7 @@ std::size_t firstUnconvertibleLine(const std::wstring& text) {
     return 0;
 }
 
-}  // namespace
-
-ScriptText scriptText(const wchar_t* script) {
+ScriptText converted(const wchar_t* script) {
     const std::wstring text = withUnixLineEnds(script);
     ScriptText result;
     try {
@@ -62,6 +62,20 @@ ScriptText scriptText(const wchar_t* script) {
     }
     if (result.bytes.empty()) throw std::runtime_error(result.failure);
     return result;
+}
+
+}  // namespace
+
+// The copies of a large script may not fit in what the host's process has left; the model
+// is told so, and of what size, not only "std::bad_alloc".
+ScriptText scriptText(const wchar_t* script) {
+    try {
+        return converted(script);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("R_executeScript: not enough memory to take the script (" +
+                                 std::to_string(std::wcslen(script)) +
+                                 " characters) for R; the host's process has too little left");
+    }
 }
 
 }  // namespace r4vorpa

@@ -17,7 +17,8 @@ struct ScriptText {
 };
 
 // Converts under the process's current locale (the host's). Throws std::runtime_error with
-// the failure text when the text is not even valid Unicode.
+// the failure text when the text is not even valid Unicode, or when its copies do not fit
+// in memory.
 ScriptText scriptText(const wchar_t* script);
 
 }  // namespace r4vorpa

@@ -1,9 +1,13 @@
 // The engine's own logic against a scripted fake libR: parse outcomes, error texts, the
 // balance of R's protection stack, start-up and the failures of loading.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -137,6 +141,38 @@ TEST_F(FakeREngine, TextTheLocaleCannotRepresentFailsBeforeReachingR) {
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"x <- '\u00e9t\u00e9'"); }),
               "wcstombs: conversion failed: line 1 holds a character the locale cannot represent");
     EXPECT_EQ(fake.scriptCount(), 0);
+}
+
+// The process's address space in bytes, from the kernel's count of its pages.
+size_t addressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Unused where the sanitizer skips the test below.
+[[noreturn, maybe_unused]] void executeALargeScriptUnderALimit(r4vorpa::REngine& engine) {
+    constexpr size_t characters = 16u << 20;  // 64 MB as wide text, 16 MB as bytes
+    const std::wstring script(characters, L'#');
+    // Room for 8 MB more: not for the script's copies.
+    const rlimit limit{addressSpace() + (8u << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    const std::string failure = failureOf([&] { engine.executeScript(script.c_str()); });
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    _exit(failure ==
+                  "R_executeScript: not enough memory to take the script (16777216 "
+                  "characters) for R; the host's process has too little left"
+              ? 0
+              : 1);
+}
+
+TEST_F(FakeREngine, AScriptTooLargeForTheMemoryLeftSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own mappings need the address space a limit takes";
+#else
+    EXPECT_EXIT(executeALargeScriptUnderALimit(engine), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(REngineUnloaded, RefusesScriptsAndTerminatesQuietly) {
