@@ -38,6 +38,7 @@ ConsoleBridge::~ConsoleBridge() {
     try {
         if (!m_Line.empty()) flushLine();
     } catch (...) {
+        noteLostText();
     }
     *m_Api.ptr_R_ReadConsole = m_RsReadConsole;
     *m_Api.ptr_R_WriteConsole = m_RsWriteConsole;
@@ -78,6 +79,21 @@ void ConsoleBridge::write(const char* text, int length, int stream) {
         }
     } catch (...) {
         // Out of memory while R prints: the text is lost, R goes on.
+        noteLostText();
+    }
+}
+
+// What is lost is not lost silently: the model's message window says so, in a line short
+// enough to pass where the lost one could not.
+void ConsoleBridge::noteLostText() noexcept {
+    const std::size_t lost = m_Line.size();
+    std::string().swap(m_Line);
+    try {
+        m_Line = "R printed a line too long for the memory left in the host's process (" +
+                 std::to_string(lost) + " bytes so far); it is left out";
+        m_LineStream = messageStream;
+        flushLine();
+    } catch (...) {
         m_Line.clear();
     }
 }

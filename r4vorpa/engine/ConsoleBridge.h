@@ -28,6 +28,7 @@ class ConsoleBridge : Common::NonCopyable {
   private:
     void write(const char* text, int length, int stream);
     void flushLine();
+    void noteLostText() noexcept;
     static int readEndOfInput(const char*, unsigned char*, int, int);
     static void writeToHost(const char* text, int length, int stream);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -472,6 +474,45 @@ TEST_F(RealRWithHost, RsConsoleReachesTheHostLineByLine) {
     engine.executeScript(L"try(stop('shown'))");
     ASSERT_EQ(host.lines.size(), 1u);
     EXPECT_EQ(host.lines[0].second, L"Error in try(stop(\"shown\")) : shown");
+}
+
+// The process's address space in bytes, from the kernel's count of its pages.
+size_t addressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Unused where the sanitizer skips the test below.
+[[noreturn, maybe_unused]] void printALongLineUnderALimit(r4vorpa::REngine& engine,
+                                                          StubHost& host) {
+    // R's 100 MB line and R's copy of it fit, and the console's copy as it grows; its
+    // 400 MB as the host's wide text does not.
+    const rlimit limit{addressSpace() + (550u << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    host.lines.clear();
+    const std::string failure = failureOf(
+        [&] { engine.executeScript(L"cat(strrep('y', 1e8), '\\n'); cat('R goes on\\n')"); });
+    const std::wstring note =
+        L"R printed a line too long for the memory left in the host's "
+        L"process (100000001 bytes so far); it is left out";
+    const std::vector<std::pair<int, std::wstring>> expected = {{1, note}, {0, L"R goes on"}};
+    if (failure != "(no failure)" || host.lines != expected) {
+        std::fprintf(stderr, "%s; %zu lines\n", failure.c_str(), host.lines.size());
+        for (const auto& [stream, line] : host.lines)
+            std::fprintf(stderr, "%d: %.100ls\n", stream, line.c_str());
+        _exit(1);
+    }
+    _exit(0);
+}
+
+TEST_F(RealRWithHost, ALineTooLongForTheMemoryLeftIsNotLostSilently) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own mappings need the address space a limit takes";
+#else
+    EXPECT_EXIT(printALongLineUnderALimit(engine, host), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(RealR, WarningsAndMessagesReachTheConsoleAtOnce) {
