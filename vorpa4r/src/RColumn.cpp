@@ -51,6 +51,9 @@ std::string ColumnCommon<V>::columnDescription(Rcpp::DataFrame& dfObj) const {
         STRING_ELT(names, m_Id) != NA_STRING) {
         try {
             const std::string dfName = charsxpToUtf8(STRING_ELT(names, m_Id));
+            // UTF-8 and native names come back as they are, read or not: a message holding
+            // bytes that are no text cannot be shown, or matched by the caller's patterns.
+            Vorpa::utf8ToWide(dfName.data(), dfName.size());
             if (!dfName.empty()) name = dfName;
         } catch (const std::runtime_error&) {
             // A name that cannot be read leaves the identifier's column name in the message.

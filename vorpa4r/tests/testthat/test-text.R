@@ -35,6 +35,23 @@ test_that("non-ASCII labels, names and paths keep their text", {
   CloseProject()
 })
 
+test_that("a refusal names a column whose name is no text by the identifier's column name", {
+  open_model()
+  # name given, column name the refusal shows
+  cases <- list(list(marked(c(0xFF, 0xFE), "UTF-8"), "Cities"),
+                list(marked(c(0x61, 0xC3), "unknown"), "Cities"),
+                list(marked(c(0x5A, 0xFC, 0x72), "latin1"), "Z\u00fcr"))
+  for (case in cases) {
+    frame <- data.frame(c = c("Paris", "Nowhere"), v = 1:2)
+    names(frame) <- c(case[[1]], "Flow")
+    message <- tryCatch(SetData(frame, "Flow", 0), error = conditionMessage)
+    expect_true(validUTF8(message))
+    expect_match(message, paste0("in column 1 ('", case[[2]], "') at row 2"), fixed = TRUE)
+  }
+  expect_identical(GetData("Flow"), data.frame(Cities = "Berlin", Flow = 2.5))
+  CloseProject()
+})
+
 test_that("an unknown label that looks like a known one says what cannot be seen", {
   open_model()
   hidden <- "which shows as nothing or as part of the character before it"
