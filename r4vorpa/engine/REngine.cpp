@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "common/NonCopyable.h"
 #include "engine/ConsoleBridge.h"
@@ -257,6 +259,16 @@ std::string homePath(const std::wstring& home) {
     }
 }
 
+// R takes its home for an absolute path: a relative one names other folders once a script
+// changes R's working directory, where R then finds none of its packages ("package 'tools'
+// does not have a namespace"). It is taken from the host's working directory at the start.
+std::string absoluteHome(const std::string& home) {
+    if (home.empty() || home.front() == '/') return home;
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(home, failed);
+    return failed ? home : absolute.string();
+}
+
 void startR(RApi& api) {
     // The host keeps its own signal dispositions (interrupt, faults, broken pipes): R's
     // handlers would take Ctrl-C away from the host and turn a crash into R's prompt.
@@ -303,18 +315,18 @@ REngine::~REngine() {
 
 void REngine::initialize(const wchar_t* rHome) {
     if (rHome == nullptr) throw std::runtime_error(installText);
-    const std::wstring home(rHome);
-    const std::string libraryPath = homePath(home) + "/lib/libR.so";
+    const std::string home = absoluteHome(homePath(rHome));
+    const std::string libraryPath = home + "/lib/libR.so";
     // Checked before R_HOME changes: the running R reads it too.
     if (const std::string running = otherRunningRHome(libraryPath); !running.empty())
         throw std::runtime_error("R from " + running +
-                                 " is already running in this process; a second R from " +
-                                 toMultibyte(home) + " cannot start beside it");
-    setenv("R_HOME", toMultibyte(home).c_str(), 1);
+                                 " is already running in this process; a second R from " + home +
+                                 " cannot start beside it");
+    setenv("R_HOME", home.c_str(), 1);
     auto api = std::make_unique<RApi>(libraryPath);
     api->resolve();
     const bool startsR = !api->rIsRunning();
-    if (startsR) requireBasePackage(toMultibyte(home));
+    if (startsR) requireBasePackage(home);
     api->pinLoaded();
     if (startsR) {
         // R sets the process locale from the environment as it starts.

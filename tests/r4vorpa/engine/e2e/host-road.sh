@@ -79,6 +79,19 @@ bad-r-home)
   expect_out 'Share'
   ! grep -q 'never printed' "$work/out" || fail "a script ran without R"
   ;;
+relative-r-home)
+  # An R home relative to the host's working directory: R still finds its packages once a
+  # script has moved R's working directory elsewhere.
+  home=$(R RHOME)
+  script moves.R 'setwd(tempdir()); library(tools)
+cat("R home:", R.home(), "\n"); cat("extension:", file_ext("plan.csv"), "\n")'
+  cd "$(dirname "$home")"
+  host --r-home "$(basename "$home")" "$work/moves.R"
+  cd - >/dev/null
+  expect_status 0
+  expect_out "^R home: $home \$"
+  expect_out '^extension: csv $'
+  ;;
 temp-dir)
   # R's session directory goes when the host process ends, as it does for a plain R session.
   script where.R 'cat("tempdir:", tempdir(), "\n"); writeLines("x", file.path(tempdir(), "f"))'
