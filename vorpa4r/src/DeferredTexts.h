@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GrowingBytes.h"
 #include "TextConversion.h"
 
 namespace R {
@@ -29,14 +30,12 @@ class DeferredTexts {
         m_Block->bytes.reserve(n * 12);
     }
     void add(const wchar_t* text, size_t length) {
-        std::string& bytes = m_Block->bytes;
-        const size_t start = bytes.size();
-        Vorpa::appendWideAsUtf8(text, length, bytes);
-        if (bytes.size() - start > static_cast<size_t>(INT_MAX)) {
-            bytes.resize(start);
+        Vorpa::GrowingBytes& bytes = m_Block->bytes;
+        const size_t used = Vorpa::wideToUtf8At(text, length, bytes.room(4 * length));
+        if (used > static_cast<size_t>(INT_MAX))
             throw std::runtime_error("a text is longer than an R string can be");
-        }
-        m_Block->ends.push_back(bytes.size());
+        m_Block->ends.push_back(bytes.size() + used);
+        bytes.append(used);
     }
     R_xlen_t size() const { return static_cast<R_xlen_t>(m_Block->ends.size()); }
 
@@ -71,7 +70,7 @@ class DeferredTexts {
 
   private:
     struct Block {
-        std::string bytes;
+        Vorpa::GrowingBytes bytes;
         std::vector<size_t> ends;  // of each text in bytes
     };
     std::shared_ptr<Block> m_Block;

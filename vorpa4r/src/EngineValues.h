@@ -69,6 +69,9 @@ class EngineValues {
     // Values per call of the engine's array functions.
     static constexpr int NumberBatch = 8192;
     static constexpr int TextBatch = 1024;
+    // The characters of a batch's text buffers together, once long texts have made them
+    // larger than StoreCapacity each: fewer values a call rather than more memory.
+    static constexpr size_t TextBatchCharacters = size_t{1} << 20;
 
     template <class VisitBatch>
     void forEachInBatches(VisitBatch visitBatch, int stored);
@@ -116,8 +119,13 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
     // Texts need a buffer per record, so their batches are smaller; a few values get
     // arrays of their size, not a full batch.
     const int fullBatch = m_TextValues ? TextBatch : NumberBatch;
-    const int batch = stored == UnknownCount ? fullBatch : std::min(fullBatch, stored + 1);
-    std::vector<wchar_t> buffers(m_TextValues ? static_cast<size_t>(batch) * StoreCapacity : 0);
+    int batch = stored == UnknownCount ? fullBatch : std::min(fullBatch, stored + 1);
+    // A text longer than its buffer costs a call of its own to fetch whole. Where one comes,
+    // more like it usually follow (a column of descriptions, not one odd value): the buffers
+    // of the batches after it are as long as the longest text so far, up to a bound, so that
+    // 10^5 texts of 1,000 characters take a hundred calls instead of 10^5 more.
+    size_t capacity = StoreCapacity;
+    std::vector<wchar_t> buffers(m_TextValues ? static_cast<size_t>(batch) * capacity : 0);
     std::vector<wchar_t> longText;
     std::vector<int> tuples(static_cast<size_t>(batch) * std::max<size_t>(n, 1), 0);
     std::vector<VorpaValueW> values(static_cast<size_t>(batch));
@@ -125,8 +133,8 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
     for (;;) {
         if (m_TextValues)
             for (int i = 0; i < batch; ++i) {
-                values[i].Length = StoreCapacity;
-                values[i].String = &buffers[static_cast<size_t>(i) * StoreCapacity];
+                values[i].Length = static_cast<int>(capacity);
+                values[i].String = &buffers[static_cast<size_t>(i) * capacity];
             }
         int count = batch;
         if (!m_API->ValueNextMultiW(m_Handle, &count, tuples.data(), values.data())) {
@@ -143,14 +151,21 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
         // A text too long for its buffer is fetched whole into the one long buffer, and
         // handed on before the next such text replaces it.
         size_t first = 0;
+        size_t longest = 0;
         for (size_t i = 0; i < got; ++i) {
-            if (!m_TextValues || values[i].Length <= StoreCapacity) continue;
+            if (!m_TextValues || values[i].Length <= static_cast<int>(capacity)) continue;
+            longest = std::max(longest, static_cast<size_t>(values[i].Length));
             if (i > first) visitBatch(&tuples[first * n], &values[first], i - first);
-            completeText(&tuples[i * n], values[i], StoreCapacity, longText);
+            completeText(&tuples[i * n], values[i], static_cast<int>(capacity), longText);
             visitBatch(&tuples[i * n], &values[i], size_t{1});
             first = i + 1;
         }
         if (got > first) visitBatch(&tuples[first * n], &values[first], got - first);
+        if (longest > capacity && capacity < TextBatchCharacters) {
+            capacity = std::min(std::max(longest, 2 * capacity), TextBatchCharacters);
+            batch = std::max(1, std::min(batch, static_cast<int>(TextBatchCharacters / capacity)));
+            buffers.assign(static_cast<size_t>(batch) * capacity, L'\0');
+        }
     }
 }
 

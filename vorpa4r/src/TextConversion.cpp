@@ -29,24 +29,6 @@ namespace {
 
 bool isScalarValue(unsigned long c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
 
-void appendUtf8(std::string& out, unsigned long c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is invalid.
 size_t decodeUtf8(const unsigned char* text, size_t length, size_t i, unsigned long& c) {
     const unsigned char lead = text[i];
@@ -127,16 +109,51 @@ void wideToUtf8Into(const wchar_t* text, size_t length, std::string& result) {
 }
 
 void appendWideAsUtf8(const wchar_t* text, size_t length, std::string& result) {
-    result.reserve(result.size() + length);
+    const size_t start = result.size();
+    result.resize(start + 4 * length);
+    try {
+        result.resize(start + wideToUtf8At(text, length, &result[start]));
+    } catch (const std::runtime_error&) {
+        result.resize(start);
+        throw;
+    }
+}
+
+size_t wideToUtf8At(const wchar_t* text, size_t length, char* out) {
+    char* next = out;
     for (size_t i = 0; i < length; ++i) {
+        // Runs of ASCII, nearly all text, go sixteen characters at a time, which the compiler
+        // turns into a few vector instructions.
+        constexpr size_t Run = 16;
+        while (length - i >= Run) {
+            unsigned long any = 0;
+            for (size_t k = 0; k < Run; ++k) any |= static_cast<unsigned long>(text[i + k]);
+            if (any >= 0x80) break;
+            for (size_t k = 0; k < Run; ++k) next[k] = static_cast<char>(text[i + k]);
+            next += Run;
+            i += Run;
+        }
+        if (i == length) break;
         const unsigned long c = static_cast<unsigned long>(text[i]);
         if (c < 0x80) {
-            result.push_back(static_cast<char>(c));
-            continue;
+            *next++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *next++ = static_cast<char>(0xC0 | (c >> 6));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (!isScalarValue(c)) {
+            throw std::runtime_error("text holds a character outside Unicode");
+        } else if (c < 0x10000) {
+            *next++ = static_cast<char>(0xE0 | (c >> 12));
+            *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *next++ = static_cast<char>(0xF0 | (c >> 18));
+            *next++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
         }
-        if (!isScalarValue(c)) throw std::runtime_error("text holds a character outside Unicode");
-        appendUtf8(result, c);
     }
+    return static_cast<size_t>(next - out);
 }
 
 std::string wideToUtf8(const wchar_t* text, size_t length) {

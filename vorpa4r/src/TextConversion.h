@@ -19,6 +19,8 @@ std::wstring utf8ToWide(const char* text, size_t length);
 void wideToUtf8Into(const wchar_t* text, size_t length, std::string& result);
 // The same appended to `result`.
 void appendWideAsUtf8(const wchar_t* text, size_t length, std::string& result);
+// The same into `out`, room for 4 * `length` bytes; the number written.
+size_t wideToUtf8At(const wchar_t* text, size_t length, char* out);
 void utf8ToWideInto(const char* text, size_t length, std::wstring& result);
 // The same into `out`, room for `length` characters (UTF-8 never decodes to more characters
 // than it has bytes); the number written, or -1 without throwing for invalid UTF-8.

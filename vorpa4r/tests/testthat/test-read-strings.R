@@ -67,6 +67,40 @@ for (road in names(engine_roads())) {
   })
 }
 
+for (road in names(engine_roads())) {
+  test_that(paste("texts longer than the read's buffers come back whole and in order on the", road, "road"), {
+    # A read's text buffers grow to the longest text so far, batch by batch; the texts at and
+    # around every size they take, and past the largest, are read whole wherever they fall.
+    sizes <- c(255, 256, 257, 511, 512, 513, 1023, 1024, 1025, 5000, 2^20 - 1, 2^20, 2^20 + 5)
+    n <- 5000
+    labels <- sprintf("k%05d", seq_len(n))
+    open_model(engine = engine_roads()[[road]], project = write_project(c(
+      sprintf('{ "name": "K", "kind": "set", "elements": [%s] }',
+              paste(sprintf('"%s"', labels), collapse = ", ")),
+      '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["K"] }')))
+    set.seed(5)
+    notes <- paste0("n", seq_len(n), "\u00e9")
+    places <- c(3, 1030, 1031, 2100, 2101, 2102, 3000, 3500, 3501, 4000, 4500, 4998, 4999)
+    # Each text distinct, with characters of every width among long ASCII runs.
+    notes[places] <- vapply(seq_along(places), function(i) {
+      stem <- paste0(i, ":", strrep("abcdefghij", 3), "\u00fc\u20ac\U0001F600")
+      substr(strrep(stem, ceiling(sizes[i] / nchar(stem))), 1, sizes[i])
+    }, "")
+    written <- data.frame(K = labels, Note = notes)
+    SetData(written[sample.int(n), ], "Note", 0)
+    read <- GetData("Note")
+    expect_identical(nchar(read$Note[places]), as.integer(sizes))
+    expect_identical(read, written)
+    # A write over them copies the long texts it replaces; one the engine refuses halfway
+    # puts them back whole.
+    arm_engine_refusal(3000, engine = engine_roads()[[road]])
+    expect_error(SetData(data.frame(K = labels, Note = rev(notes)), "Note", 0), "armed failure")
+    arm_engine_refusal(0, engine = engine_roads()[[road]])
+    expect_identical(GetData("Note"), written)
+    CloseProject()
+  })
+}
+
 test_that("a vector of strings read is saved without the package", {
   written <- strings_model()
   # A saved vector that named the package's class would need the package to be read back.
