@@ -14,6 +14,9 @@ constexpr int fatalEnd = 6;  // SA_SUICIDE: R cannot go on, whatever the host wa
 
 // How many scripts' expressions run now: a script may call the host back into another.
 int g_ScriptsRunning = 0;
+// Quits refused while a script's expression ran, and the text of the last.
+unsigned long g_Refusals = 0;
+char g_Refusal[sizeof "R cannot quit inside the host: the script stops here, after " + 8192];
 
 class QuitGuard : Common::NonCopyable {
   public:
@@ -69,10 +72,11 @@ class QuitGuard : Common::NonCopyable {
     // As an unhandled interrupt does: no handler of the script runs, its on.exit() code and
     // finally clauses do. The text is made R's error text first, for the model to read.
     [[noreturn]] void endScript(const char* earlier) const {
-        static char
-            text[sizeof "R cannot quit inside the host: the script stops here, after " + 8192];
-        std::snprintf(text, sizeof text, "R cannot quit inside the host: the script stops here%s%s",
+        char* text = g_Refusal;
+        std::snprintf(text, sizeof g_Refusal,
+                      "R cannot quit inside the host: the script stops here%s%s",
                       earlier[0] == '\0' ? "" : ", after ", earlier);
+        ++g_Refusals;
         const Ending& r = m_Ending;
         SEXP call = r.protect(r.lang2(r.install("seterrmessage"), r.mkString(text)));
         r.eval(r.lang2(r.install(".Internal"), call), *r.baseEnv);
@@ -101,8 +105,16 @@ class QuitGuard : Common::NonCopyable {
 
 void guardAgainstQuit(const RApi& api) { QuitGuard::instance().install(api); }
 
-QuitEndsScript::QuitEndsScript() { ++g_ScriptsRunning; }
+QuitEndsScript::QuitEndsScript() : m_Refusals(g_Refusals) { ++g_ScriptsRunning; }
 
-QuitEndsScript::~QuitEndsScript() { --g_ScriptsRunning; }
+QuitEndsScript::~QuitEndsScript() {
+    --g_ScriptsRunning;
+    // A quit in a script the host was called back for is that script's failure alone.
+    g_Refusals = m_Refusals;
+}
+
+const char* QuitEndsScript::refusedAside() const {
+    return g_Refusals != m_Refusals ? g_Refusal : nullptr;
+}
 
 }  // namespace r4vorpa

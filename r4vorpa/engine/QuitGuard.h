@@ -22,6 +22,14 @@ class QuitEndsScript : Common::NonCopyable {
   public:
     QuitEndsScript();
     ~QuitEndsScript();
+
+    // The refusal's text when a quit was refused while this lived, or null. R runs a
+    // finalizer at a top level of its own, where a quit ends only the finalizer: the
+    // expression then goes on, and the script is to stop at its end at the latest.
+    const char* refusedAside() const;
+
+  private:
+    unsigned long m_Refusals;
 };
 
 }  // namespace r4vorpa

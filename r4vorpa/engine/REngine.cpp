@@ -174,7 +174,6 @@ void restoreErrorPrinting(const RApi& r, const ScriptCalls* calls) {
 
 // Evaluates one top-level expression in the global environment; false when it failed.
 bool evaluate(const RApi& r, const ScriptCalls* calls, SEXP expression, ConsoleBridge& console) {
-    const QuitEndsScript quitEndsIt;
     if (calls == nullptr) {
         int failed = 0;
         r.R_tryEval(expression, *r.R_GlobalEnv, &failed);
@@ -380,14 +379,17 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
         failWith(parseFailure(r, static_cast<unsigned int>(status)));
 
     for (int i = 0; i < r.Rf_length(expressions); ++i) {
+        const QuitEndsScript quitEndsIt;
         const bool succeeded = evaluate(r, calls, r.VECTOR_ELT(expressions, i), call.console);
         call.overflow.rearm();
         // An interrupt R has not looked at by the end of an expression stops the script here,
-        // at the latest, as if R had seen it.
+        // at the latest, as if R had seen it; so does a quit that ended only a finalizer.
         const bool interrupted = succeeded && call.interrupts.leftUnseen();
-        if (succeeded && !interrupted) continue;
-        std::string failure =
-            interrupted ? "R_tryEval: interrupted" : lastRError(r, call.interrupts);
+        const char* quitAside = succeeded ? quitEndsIt.refusedAside() : nullptr;
+        if (succeeded && !interrupted && quitAside == nullptr) continue;
+        std::string failure = interrupted            ? "R_tryEval: interrupted"
+                              : quitAside != nullptr ? std::string("R_tryEval: ") + quitAside
+                                                     : lastRError(r, call.interrupts);
         if (const int line = namesLines ? expressionLine(r, text, i) : 0; line > 0)
             failure += (failure.back() == '\n' ? "" : "\n") + std::string("at line ") +
                        std::to_string(line) + " of the script";

@@ -148,6 +148,10 @@ TEST_F(RealR, AQuitEndsTheScriptWhateverHandlerSurroundsIt) {
         {L"setHook(packageEvent('stats4', 'onLoad'), function(...) q(status = 5)); "
          L"library(stats4); left <- 2",
          "load hook"},
+        // R runs a finalizer at a top level of its own, which the quit ends; the script stops
+        // at the end of the expression.
+        {L"e <- new.env(); reg.finalizer(e, function(e) q()); rm(e); invisible(gc()); left <- 2",
+         "finalizer"},
     };
     for (const auto& [script, what] : cases) {
         engine.executeScript(L"left <- 1");
