@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "RCalls.h"
 #include "RText.h"
@@ -267,10 +268,23 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
         SEXP levels = factorLevels(column, where);
         Rcpp::IntegerVector integers(allocate(INTSXP, n));
         const int* codes = INTEGER(column);
-        for (R_xlen_t i = 0; i < n; ++i)
-            integers[i] = codes[i] == NA_INTEGER || codes[i] < 1 || codes[i] > Rf_xlength(levels)
-                              ? NA_INTEGER
-                              : labelInteger(STRING_ELT(levels, codes[i] - 1), where, i);
+        // Each level's text is read once, at its first row, which a refusal then names.
+        const R_xlen_t levelCount = Rf_xlength(levels);
+        std::vector<int> byLevel(static_cast<size_t>(levelCount));
+        std::vector<bool> read(static_cast<size_t>(levelCount));
+        for (R_xlen_t i = 0; i < n; ++i) {
+            const int code = codes[i];
+            if (code == NA_INTEGER || code < 1 || code > levelCount) {
+                integers[i] = NA_INTEGER;
+                continue;
+            }
+            const size_t level = static_cast<size_t>(code - 1);
+            if (!read[level]) {
+                byLevel[level] = labelInteger(STRING_ELT(levels, code - 1), where, i);
+                read[level] = true;
+            }
+            integers[i] = byLevel[level];
+        }
         return integers;
     }
     if (role == ColumnRole::Values) refuseCodedNumbers(column, where);
@@ -300,6 +314,13 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
         default:
             refuseType(column, where, "integers");
     }
+}
+
+Rcpp::CharacterVector factorLevelsForWrite(SEXP column, const std::string& where) {
+    refuseWideMatrix(column, where);
+    SEXP levels = factorLevels(column, where);
+    return levels == R_NilValue ? Rcpp::CharacterVector(allocate(STRSXP, 0))
+                                : Rcpp::CharacterVector(levels);
 }
 
 Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where) {

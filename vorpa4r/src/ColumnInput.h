@@ -24,6 +24,10 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
 // them, except that labels take a whole number's digits (100000, not 1e+05).
 Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where);
 
+// The level texts of a factor, whose cells name them by their codes (1 for the first; any
+// other code is a missing value); an empty vector for a factor without levels.
+Rcpp::CharacterVector factorLevelsForWrite(SEXP column, const std::string& where);
+
 // " in column 2 ('Years')", with " at row 3" when a row is given; empty for a scalar.
 std::string placeOf(const std::string& where);
 std::string placeOf(const std::string& where, R_xlen_t row);

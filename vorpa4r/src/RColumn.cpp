@@ -63,9 +63,14 @@ std::string ColumnCommon<V>::columnDescription(Rcpp::DataFrame& dfObj) const {
 }
 
 template <typename V>
-void ColumnCommon<V>::convert(Rcpp::DataFrame& dfObj) {
+SEXP ColumnCommon<V>::frameColumn(Rcpp::DataFrame& dfObj) const {
     if (m_Id >= Rf_xlength(dfObj)) throw Rcpp::index_out_of_bounds("index out of bounds");
-    m_Converted = convertForWrite(VECTOR_ELT(dfObj, m_Id), m_Role, columnDescription(dfObj),
+    return VECTOR_ELT(dfObj, m_Id);
+}
+
+template <typename V>
+void ColumnCommon<V>::convert(Rcpp::DataFrame& dfObj) {
+    m_Converted = convertForWrite(frameColumn(dfObj), m_Role, columnDescription(dfObj),
                                   static_cast<V*>(nullptr));
     m_Rows = Rf_xlength(m_Converted);
     m_IsConverted = true;
@@ -275,6 +280,33 @@ inline void Column<Rcpp::CharacterVector>::deferredCell(Rcpp::DataFrame& dfObj, 
     dest.String = m_Texts.keep(static_cast<size_t>(decoded));
 }
 
+void Column<Rcpp::CharacterVector>::convert(Rcpp::DataFrame& dfObj) {
+    SEXP column = frameColumn(dfObj);
+    if (!Rf_isFactor(column)) return ColumnCommon::convert(dfObj);
+    m_Converted = factorLevelsForWrite(column, columnDescription(dfObj));
+    m_FactorCodes = Rcpp::IntegerVector(column);
+    m_Codes = INTEGER(m_FactorCodes);
+    m_Rows = Rf_xlength(m_FactorCodes);
+    m_TextChars.assign(static_cast<size_t>(Rf_xlength(m_Converted)), nullptr);
+    m_IsConverted = true;
+}
+
+inline void Column<Rcpp::CharacterVector>::factorCell(Rcpp::DataFrame& dfObj, int pos,
+                                                      Vorpa::Value& dest) {
+    const int code = m_Codes[pos];
+    // Refused with its row, as a missing string is.
+    if (code == NA_INTEGER || code < 1 || static_cast<size_t>(code) > m_TextChars.size()) {
+        textForWrite(NA_STRING, columnDescription(dfObj), pos);
+        throw std::logic_error("a factor cell without a level was not refused");
+    }
+    const int id = code - 1;
+    const wchar_t*& text = m_TextChars[static_cast<size_t>(id)];
+    if (!text) text = keptText(dfObj, STRING_ELT(m_Converted, id), pos);
+    dest.String = text;
+    dest.TextId = id;
+    dest.TextSource = this;
+}
+
 void Column<Rcpp::CharacterVector>::locateStrings() {
     m_DeferredTexts = m_Strings ? nullptr : DeferredStrings::textsBehind(m_Converted);
     if (!m_DeferredTexts && !m_Strings) m_Strings = STRING_PTR_RO(m_Converted);
@@ -282,6 +314,7 @@ void Column<Rcpp::CharacterVector>::locateStrings() {
 
 void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) {
     prepare(dfObj, pos);
+    if (m_Codes) return factorCell(dfObj, pos, dest);
     locateStrings();
     if (m_DeferredTexts) return deferredCell(dfObj, pos, dest);
     prefetchAhead(pos);
@@ -294,9 +327,13 @@ void Column<Rcpp::CharacterVector>::getValue(Rcpp::DataFrame& dfObj, int pos, Vo
 void Column<Rcpp::CharacterVector>::getValues(Rcpp::DataFrame& dfObj, int first, int count,
                                               Vorpa::Value* dest) {
     prepareRows(dfObj, first, count);
-    locateStrings();
     const int end = first + count;
     int pos = first;
+    if (m_Codes) {
+        for (; pos < end; ++pos) factorCell(dfObj, pos, dest[pos - first]);
+        return;
+    }
+    locateStrings();
     if (m_DeferredTexts) {
         for (; pos < end; ++pos) deferredCell(dfObj, pos, dest[pos - first]);
         return;

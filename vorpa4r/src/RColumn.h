@@ -78,6 +78,10 @@ class ColumnCommon : public IColumn {
         }
     }
     std::string columnDescription(Rcpp::DataFrame& dfObj) const;
+    // Converts data frame column m_Id to V, setting m_Converted and m_Rows.
+    virtual void convert(Rcpp::DataFrame& dfObj);
+    // Data frame column m_Id, as the caller gave it.
+    SEXP frameColumn(Rcpp::DataFrame& dfObj) const;
 
     std::string m_Name;  // UTF-8
     int m_Id;
@@ -88,7 +92,6 @@ class ColumnCommon : public IColumn {
     bool m_IsConverted = false;
 
   private:
-    void convert(Rcpp::DataFrame& dfObj);
     [[noreturn]] void refuseMissingRow(Rcpp::DataFrame& dfObj, int pos) const;
 };
 
@@ -171,6 +174,13 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     // asked anew for every batch of rows: R code between batches may make the strings.
     const DeferredTexts* m_DeferredTexts = nullptr;
     std::wstring m_Scratch;
+    // Writing a factor: m_Converted holds its levels and these its codes, each cell the text
+    // of its level, decoded once and identified by the level's place. Turning the codes into
+    // a vector of strings first made and filled a vector as long as the column.
+    Rcpp::IntegerVector m_FactorCodes;
+    const int* m_Codes = nullptr;
+    void convert(Rcpp::DataFrame& dfObj) override;
+    inline void factorCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
     PointerIdTable m_TextIdByString;
     static constexpr size_t DistinctSample = 4096;
     bool m_NearlyAllDistinct = false;

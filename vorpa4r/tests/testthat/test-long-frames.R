@@ -95,3 +95,65 @@ test_that("thousands of values of every kind come back as written, in any order"
   }
   CloseProject()
 })
+
+for (road in names(engine_roads())) {
+  test_that(paste("factor columns write their level texts, and refuse cells without one by row, on the", road, "road"), {
+    labels <- sprintf("k%04d", 1:1500)
+    numbers <- 1:1500 * 3L
+    quoted <- function(x) paste(sprintf('"%s"', x), collapse = ", ")
+    open_model(engine = engine_roads()[[road]], project = write_project(c(
+      sprintf('{ "name": "K", "kind": "set", "elements": [%s] }', quoted(labels)),
+      sprintf('{ "name": "N", "kind": "set", "subsetOf": "Integers", "elements": [%s] }',
+              paste(numbers, collapse = ", ")),
+      '{ "name": "Load", "kind": "parameter", "index": ["N", "K"] }',
+      '{ "name": "Next", "kind": "parameter", "values": "element", "range": "K", "index": ["K"] }',
+      '{ "name": "Text", "kind": "parameter", "values": "string", "index": ["K"] }')))
+    set.seed(4)
+    grid <- expand.grid(N = numbers[1:60], K = labels[1:50], stringsAsFactors = FALSE)
+    load <- data.frame(N = grid$N, K = grid$K, Load = seq_len(nrow(grid)) / 4)
+    # Levels in another order than the set's, unused ones among them, a level whose text
+    # repeats another's (structure() allows it), and rows in random order.
+    as_factor <- function(x) factor(x, levels = sample(unique(c(x, "unused", labels[1:3]))))
+    shuffled <- load[sample.int(nrow(load)), ]
+    k <- as_factor(shuffled$K)
+    codes <- as.integer(k)
+    twin <- which(codes == 1L)[c(TRUE, FALSE)]
+    doubled <- structure(replace(codes, twin, length(levels(k)) + 1L),
+                         levels = c(levels(k), levels(k)[1]), class = "factor")
+    frames <- list(
+      list("Load", data.frame(N = factor(shuffled$N), K = k, Load = shuffled$Load), load),
+      list("Load", data.frame(N = shuffled$N, K = doubled, Load = shuffled$Load), load),
+      list("Next", data.frame(K = as_factor(labels), Next = as_factor(rev(labels))),
+           data.frame(K = labels, K.1 = rev(labels))),
+      list("Text", data.frame(K = labels, Text = as_factor(paste0(labels, "-\u00e4"))),
+           data.frame(K = labels, Text = paste0(labels, "-\u00e4"))))
+    for (case in frames) {
+      SetData(case[[2]], case[[1]], 0)
+      expect_identical(GetData(case[[1]]), sorted(case[[3]]), label = case[[1]])
+    }
+    # A cell without a level, deep in the frame, is refused with its row; nothing changes.
+    before <- GetData("Load")
+    cells <- list(
+      list(replace(codes, 2500, NA), "Missing value (NA) in column 2 ('K') at row 2500"),
+      list(replace(codes, 2600, 999L), "Missing value (NA) in column 2 ('K') at row 2600"),
+      list(replace(codes, 2700, 0L), "Missing value (NA) in column 2 ('K') at row 2700"))
+    for (cell in cells) {
+      broken <- data.frame(N = shuffled$N, K = structure(cell[[1]], levels = levels(k), class = "factor"),
+                           Load = shuffled$Load)
+      expect_error(SetData(broken, "Load", 0), cell[[2]], fixed = TRUE)
+      expect_error(UpdateData(broken, "Load", 0), cell[[2]], fixed = TRUE)
+    }
+    withNaLevel <- factor(replace(shuffled$K, 2800, NA), exclude = NULL)
+    expect_error(SetData(data.frame(N = shuffled$N, K = withNaLevel, Load = 1), "Load", 0),
+                 "Missing value (NA) in column 2 ('K') at row 2800", fixed = TRUE)
+    # An integer set's level that is no integer is named at its first row.
+    n <- factor(replace(as.character(shuffled$N), c(2900, 2950), "x9"))
+    expect_error(SetData(data.frame(N = n, K = shuffled$K, Load = 1), "Load", 0),
+                 "Label \"x9\" in column 1 ('N') at row 2900 is not an integer", fixed = TRUE)
+    expect_identical(GetData("Load"), before)
+    # Mode 1 adds a level's label the set lacks.
+    SetData(data.frame(K = factor(c("k0001", "new")), Text = factor(c("a", "b"))), "Text", 1)
+    expect_identical(GetData("Text"), data.frame(K = c("k0001", "new"), Text = c("a", "b")))
+    CloseProject()
+  })
+}
