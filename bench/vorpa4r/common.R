@@ -32,7 +32,14 @@ kinds <- list(
        values = function(n) runif(n, 1, 1000)),
   # Each value a label of its own: a lookup in a large set per value, as per index label.
   list(kind = "element values of a range set of 10^6 labels", identifier = "Pick",
-       values = function(n) sample(item_labels, n)))
+       values = function(n) sample(item_labels, n)),
+  # Labels as factors, as read.csv(stringsAsFactors = TRUE) and many data sources give them.
+  list(kind = "double values, labels as factors", identifier = "Flow", factors = TRUE,
+       values = function(n) runif(n, 1, 1000)),
+  # Texts longer than the first buffers of a read (remarks, descriptions), at a tenth of the
+  # rows: a gigabyte of text at 10^6.
+  list(kind = "string values (1,000 characters)", identifier = "Remark", rows = 1e5,
+       values = function(n) substr(strrep(random_text(n), 100), 1, 1000)))
 
 # The index columns of n rows (n a multiple of 1,000), in the identifier's tuple order.
 index_columns <- function(identifier, n) {
@@ -54,6 +61,7 @@ kind_frame <- function(kind, n, order = c("random", "sorted")) {
   set.seed(1)
   df <- index_columns(kind$identifier, n)
   df[[kind$identifier]] <- kind$values(n)
+  if (isTRUE(kind$factors)) for (j in seq_len(ncol(df) - 1)) df[[j]] <- factor(df[[j]])
   if (match.arg(order) == "random") df <- df[sample.int(n), , drop = FALSE]
   rownames(df) <- NULL
   df

@@ -10,6 +10,7 @@ rows <- 1e6
 # With `use`, the reads are followed by a pass over every value, which makes R's strings
 # where a read left them to be made on first use: the cost a script that uses them all pays.
 measure <- function(kind, order, use = FALSE) {
+  rows <- if (is.null(kind$rows)) rows else kind$rows
   df <- kind_frame(kind, rows, order)
   csv <- file.path(work, "kind.csv")
   id <- kind$identifier
@@ -26,9 +27,10 @@ measure <- function(kind, order, use = FALSE) {
 }
 
 for (kind in kinds) {
-  orders <- if (kind$identifier %in% c("Flow", "Remark")) c("random", "sorted") else "random"
+  orders <- if (kind$kind %in% c("double values", "string values (10 characters)"))
+    c("random", "sorted") else "random"
   for (order in orders) append_results(measure(kind, order), file.path(work, "kinds.tsv"))
-  if (kind$identifier == "Remark")
+  if (kind$kind == "string values (10 characters)")
     append_results(measure(kind, "random", use = TRUE), file.path(work, "kinds.tsv"))
   SetData(kind_frame(kind, 1000, "sorted"), kind$identifier, 0)  # frees the engine's memory
 }
