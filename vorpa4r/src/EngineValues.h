@@ -89,17 +89,29 @@ void EngineValues::forEachBatch(VisitBatch visitBatch, int stored) {
         forEachInBatches(visitBatch, stored);
         return;
     }
+    // One value a call; numbers are handed on in batches all the same, so that a read's
+    // columns take a batch at a time, as on the array road, instead of a row at a time. A
+    // text keeps the one buffer, and goes on alone.
+    const size_t n = m_Dimension;
+    const size_t batch = m_TextValues             ? 1
+                         : stored == UnknownCount ? size_t{NumberBatch}
+                                                  : std::min<size_t>(NumberBatch, stored + 1);
     std::vector<wchar_t> buffer(StoreCapacity);
     std::vector<wchar_t> longText;
-    std::vector<int> tuple(m_Dimension, 0);
-    VorpaValueW value;
+    std::vector<int> tuples(batch * std::max<size_t>(n, 1), 0);
+    std::vector<VorpaValueW> values(batch);
+    size_t filled = 0;
     size_t delivered = 0;
     for (;;) {
+        int* tuple = &tuples[filled * n];
+        // Each call is given the tuple the one before gave, as when one tuple served them all.
+        if (filled > 0) std::copy_n(tuple - n, n, tuple);
+        VorpaValueW& value = values[filled];
         // The capacity goes in before every call: a number read into the record overwrites
         // it, and a long text must not shorten the capacity for the texts after it.
         value.Length = StoreCapacity;
         value.String = buffer.data();
-        if (!m_API->ValueNextW(m_Handle, tuple.data(), &value)) {
+        if (!m_API->ValueNextW(m_Handle, tuple, &value)) {
             // 0 both ends the values and reports a failure: before every value the engine
             // counted is out, it can only be the failure.
             if (stored != UnknownCount && delivered < static_cast<size_t>(stored))
@@ -108,9 +120,13 @@ void EngineValues::forEachBatch(VisitBatch visitBatch, int stored) {
         }
         ++delivered;
         if (m_TextValues && value.Length > StoreCapacity)
-            completeText(tuple.data(), value, StoreCapacity, longText);
-        visitBatch(tuple.data(), &value, size_t{1});
+            completeText(tuple, value, StoreCapacity, longText);
+        if (++filled < batch) continue;
+        visitBatch(tuples.data(), values.data(), filled);
+        std::copy_n(&tuples[(batch - 1) * n], n, tuples.data());
+        filled = 0;
     }
+    if (filled > 0) visitBatch(tuples.data(), values.data(), filled);
 }
 
 template <class VisitBatch>

@@ -66,6 +66,9 @@ for (road in names(engine_roads())) {
     grid <- expand.grid(B = b, A = a, stringsAsFactors = FALSE)[2:1]
     SetData(transform(grid, P = seq_len(nrow(grid)) + 0.5), "P", 0)
     SetData(transform(grid, T = paste("text", seq_len(nrow(grid)))), "T", 0)
+    # Read whole first: past the first batch, each value at its own tuple.
+    expect_identical(GetData("P"), transform(grid, P = seq_len(nrow(grid)) + 0.5))
+    expect_identical(GetData("T"), transform(grid, T = paste("text", seq_len(nrow(grid)))))
     start <- live_handles(engine)
     for (id in c("P", "T")) {
       before <- GetData(id)
