@@ -283,7 +283,7 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
                 throw unknownLabels(unknown, wt.describeColumn(static_cast<int>(failedColumn)), r,
                                     unknownRows, rows);
             }
-            if (m_BinaryValues) checkBinary(value.Int, r);
+            if (m_BinaryValues) checkBinary(value.Int, r, &wt);
             translated.add(value);
         }
     }
@@ -344,7 +344,7 @@ bool MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first
             awaiting.push_back(r);
             continue;
         }
-        if (m_BinaryValues) checkBinary(value.Int, r);
+        if (m_BinaryValues) checkBinary(value.Int, r, &wt);
     }
     for (size_t k = 0; k < awaiting.size(); ++k) {
         const size_t r = awaiting[k];
@@ -480,11 +480,13 @@ std::vector<std::wstring> MultiDimIdentifier::columnNames() const {
     return names;
 }
 
-void MultiDimIdentifier::checkBinary(int value, size_t row) const {
-    if (!fitsBinary(value))
-        throw VorpaException("Value " + std::to_string(value) + " at row " +
-                             std::to_string(row + 1) + " does not fit binary identifier " +
-                             toNarrowText(m_IdentifierName) + ", which takes 0 or 1");
+void MultiDimIdentifier::checkBinary(int value, size_t row, R::IWriteTable* wt) const {
+    if (fitsBinary(value)) return;
+    const std::string column =
+        wt ? " in " + wt->describeColumn(static_cast<int>(getDimension())) : std::string();
+    throw VorpaException("Value " + std::to_string(value) + column + " at row " +
+                         std::to_string(row + 1) + " does not fit binary identifier " +
+                         toNarrowText(m_IdentifierName) + ", which takes 0 or 1");
 }
 
 bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {
@@ -493,7 +495,7 @@ bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {
     scalarValue.setupValueType(m_Value->getType(), m_Value->holdsLabels());
     scalarValue.getValue(cell);
     m_Value->getConvertor()->assignVorpaValue(cell, value);
-    if (m_BinaryValues) checkBinary(value.Int, 0);
+    if (m_BinaryValues) checkBinary(value.Int, 0, nullptr);
     if (!m_API->ValueAssignW(m_Handle, nullptr, &value))
         throw VorpaException("MultiDimIdentifier::loadScalarFrom", m_API);
     return true;

@@ -97,7 +97,9 @@ class MultiDimIdentifier : public BaseIdentifier {
                                         size_t rows) const;
 
     void setupColumns();
-    void checkBinary(int value, size_t row) const;
+    // Refuses a value other than 0 or 1 at `row` of the value column of `wt`; of a scalar
+    // when `wt` is null.
+    void checkBinary(int value, size_t row, R::IWriteTable* wt) const;
     // The refusal of a data frame with another number of columns than the identifier has.
     VorpaException columnMismatch(int columns) const;
     std::vector<std::wstring> columnNames() const;

@@ -11,7 +11,7 @@ test_that("a failed write leaves the identifier exactly as it was", {
   # A value that a binary parameter cannot take is found with the rest of the input.
   open_before <- GetData("Open")
   expect_error(SetData(data.frame(Cities = c("Paris", "Amsterdam"), Open = c(1L, 2L)), "Open", 0),
-               "Value 2 at row 2 does not fit binary identifier Open, which takes 0 or 1",
+               "Value 2 in column 2 ('Open') at row 2 does not fit binary identifier Open, which takes 0 or 1",
                fixed = TRUE)
   expect_identical(GetData("Open"), open_before)
   # A range element missing from the range set.

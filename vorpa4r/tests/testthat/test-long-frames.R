@@ -36,7 +36,7 @@ test_that("a fault deep in a long frame is reported with its row, and changes no
     list("Stock", long_frame(stock, "Hubs", at_bad_row("Berlin")), 0,
          "label Berlin in Set Hubs, in column 1 ('Hubs') at row 700"),
     list("Open", long_frame(list(Cities = "Paris", Open = 1L), "Open", at_bad_row(2L)), 0,
-         "Value 2 at row 700 does not fit binary identifier Open"),
+         "Value 2 in column 2 ('Open') at row 700 does not fit binary identifier Open"),
     list("Motto", long_frame(list(Cities = "Paris", Motto = "m"), "Motto", at_bad_row(NA)), 0,
          "Missing value (NA) in column 2 ('Motto') at row 700"),
     # Mode 1: labels the set lacks, from a later chunk than the first, are not added when a
@@ -44,7 +44,7 @@ test_that("a fault deep in a long frame is reported with its row, and changes no
     list("Spare", long_frame(spare, "Cities", list("300" = "Lima", "900" = NA)), 1,
          "Missing value (NA) in column 1 ('Cities') at row 900"),
     list("Open", long_frame(list(Cities = c("Paris", "Quito"), Open = 1L), "Open", at_bad_row(2L)), 1,
-         "Value 2 at row 700 does not fit binary identifier Open"))
+         "Value 2 in column 2 ('Open') at row 700 does not fit binary identifier Open"))
   for (case in cases) {
     expect_error(SetData(case[[2]], case[[1]], case[[3]]), case[[4]], fixed = TRUE,
                  label = case[[4]])

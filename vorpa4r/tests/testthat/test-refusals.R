@@ -421,9 +421,12 @@ test_that("a write refused in mode 1 adds none of its labels to the sets", {
   # identifier, data, write, message (fixed text)
   cases <- list(
     list("Open", data.frame(Cities = c("Lima", "Quito", "Paris"), Open = c(1, 1, 2)), SetData,
-         "Value 2 at row 3 does not fit binary identifier Open"),
+         "Value 2 in column 2 ('Open') at row 3 does not fit binary identifier Open"),
     list("Open", data.frame(Cities = c("Lima", "Paris"), Open = c(1, 2)), UpdateData,
-         "Value 2 at row 2 does not fit binary identifier Open"),
+         "Value 2 in column 2 ('Open') at row 2 does not fit binary identifier Open"),
+    # Columns matched by name: the value's own column is named.
+    list("Open", data.frame(Open = c(1L, 3L), Cities = c("Paris", "Amsterdam")), SetData,
+         "Value 3 in column 1 ('Open') at row 2 does not fit binary identifier Open"),
     list("Spare", data.frame(Cities = c("Lima", "bad\xff"), Years = 2020L, v = 1), SetData,
          "Text \"bad\\xff\" in column 1 ('Cities') at row 2 cannot be read"),
     list("Spare", data.frame(Cities = c("Lima", NA), Years = 2020L, v = 1), UpdateData,
