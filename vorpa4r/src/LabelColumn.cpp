@@ -16,7 +16,7 @@ SEXP stringOf(const wchar_t* text) { return wideToCharsxp(text, std::wcslen(text
 }  // namespace
 
 template <class T>
-T& LabelColumn::slotOf(Vorpa::LargeVector<T>& table, std::unordered_map<int, T>& far, int id) {
+T& LabelColumn::slotOf(Vorpa::LargeVector<T>& table, IdMap<T>& far, int id) {
     const size_t slot = static_cast<size_t>(id);
     if (slot >= table.size() && slot < limit()) table.resize(slot + 1, T());
     return slot < table.size() ? table[slot] : far[id];
@@ -34,8 +34,7 @@ void LabelColumn::addNewLabel(const void* source, int id, const wchar_t* text) {
     if (slot >= m_StringById.size() && slot < limit()) m_StringById.resize(slot + 1, nullptr);
     SEXP* string = slot < m_StringById.size() ? &m_StringById[slot] : nullptr;
     if (string == nullptr) {
-        const auto far = m_FarStringById.find(id);
-        if (far != m_FarStringById.end()) return m_Column.push(far->second);
+        if (const SEXP* far = m_FarStringById.find(id)) return m_Column.push(*far);
     }
     if (!m_Waiting && (id > m_LastNewId || m_Made < StreamedLabels)) {
         m_LastNewId = std::max(m_LastNewId, id);
@@ -60,14 +59,14 @@ void LabelColumn::makeWaitingStrings() {
     // Labels that came before the table reached their ids join it now if it may grow that
     // far for the rows read: strings made in the order of a map would undo that of the ids.
     size_t farthest = 0;
-    for (const auto& entry : m_FarWaitingById)
-        farthest = std::max(farthest, static_cast<size_t>(entry.first));
+    m_FarWaitingById.forEach(
+        [&](int id, const Waiting&) { farthest = std::max(farthest, static_cast<size_t>(id)); });
     if (!m_FarWaitingById.empty() && farthest < limit()) {
         if (farthest >= m_WaitingById.size()) m_WaitingById.resize(farthest + 1, Waiting());
-        for (const auto& [id, waiting] : m_FarWaitingById) {
+        m_FarWaitingById.forEach([&](int id, const Waiting& waiting) {
             Waiting& slot = m_WaitingById[static_cast<size_t>(id)];
             if (slot.text == nullptr || waiting.firstRow < slot.firstRow) slot = waiting;
-        }
+        });
         m_FarWaitingById.clear();
     }
     // Each string goes to the first row that waits for it as soon as it is made; the other
@@ -79,7 +78,7 @@ void LabelColumn::makeWaitingStrings() {
     };
     for (size_t id = 0; id < m_WaitingById.size(); ++id)
         if (m_WaitingById[id].text != nullptr) make(static_cast<int>(id), m_WaitingById[id]);
-    for (const auto& [id, waiting] : m_FarWaitingById) make(id, waiting);
+    m_FarWaitingById.forEach(make);
     // The rows come in order but their labels in any: each row's string is a miss in the
     // table of ids and another on the string itself, whose header R's SET_STRING_ELT reads
     // and writes (its count of references). Both are asked for a few rows ahead.
@@ -97,7 +96,7 @@ void LabelColumn::makeWaitingStrings() {
                 __builtin_prefetch(*sooner, 1);
         SEXP* string = tabled(i);
         m_Column.replace(m_WaitingRows[i].row,
-                         string && *string ? *string : m_FarStringById.at(m_WaitingRows[i].id));
+                         string && *string ? *string : *m_FarStringById.find(m_WaitingRows[i].id));
     }
 }
 

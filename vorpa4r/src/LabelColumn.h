@@ -14,9 +14,8 @@
 
 #include <Rcpp.h>
 
-#include <unordered_map>
-
 #include "GrowingVector.h"
+#include "IdMap.h"
 #include "LargeBuffer.h"
 
 namespace R {
@@ -60,7 +59,7 @@ class LabelColumn {
     // a table of the whole set; ids beyond it go to `far`.
     size_t limit() const { return 4 * static_cast<size_t>(m_Column.size()) + 1024; }
     template <class T>
-    T& slotOf(Vorpa::LargeVector<T>& table, std::unordered_map<int, T>& far, int id);
+    T& slotOf(Vorpa::LargeVector<T>& table, IdMap<T>& far, int id);
     void addNewLabel(const void* source, int id, const wchar_t* text);
     void makeWaitingStrings();
     // Drops what the rows were made from; the column stays.
@@ -69,12 +68,12 @@ class LabelColumn {
     GrowingVector<STRSXP> m_Column;
     const void* m_Source = nullptr;
     Vorpa::LargeVector<SEXP> m_StringById;
-    std::unordered_map<int, SEXP> m_FarStringById;
+    IdMap<SEXP> m_FarStringById;
     int m_LastNewId = -1;
     size_t m_Made = 0;  // strings made as their rows came
     bool m_Waiting = false;
     Vorpa::LargeVector<Waiting> m_WaitingById;
-    std::unordered_map<int, Waiting> m_FarWaitingById;
+    IdMap<Waiting> m_FarWaitingById;
     Vorpa::LargeVector<WaitingRow> m_WaitingRows;
 };
 

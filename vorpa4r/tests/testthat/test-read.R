@@ -72,3 +72,27 @@ test_that("labels read in any order and from sets of any size come back as writt
   expect_identical(GetData("One"), labels[12345])
   CloseProject()
 })
+
+test_that("a few rows over a set of 10^5 labels come back as written", {
+  # Most labels' ids lie beyond what the rows read let a table by id cover: an index column
+  # whose labels come once each or repeated, and element values in random order, repeated,
+  # more of them than are made as they come.
+  n <- 100000
+  labels <- sprintf("w%06d", seq_len(n))
+  open_model(write_project(c(
+    label_set("W", labels), label_set("S", c("s1", "s2", "s3")),
+    '{ "name": "Pick", "kind": "parameter", "index": ["W"], "values": "element", "range": "W" }',
+    '{ "name": "Pair", "kind": "parameter", "index": ["W", "S"], "values": "element", "range": "W" }')))
+  set.seed(11)
+  for (rows in c(300, 6000)) {
+    at <- sort(sample(n, rows))
+    written <- data.frame(W = labels[at], W.1 = labels[sample(n, rows, TRUE)])
+    SetData(written, "Pick", 0)
+    expect_identical(GetData("Pick"), written, label = paste(rows, "rows"))
+    pairs <- data.frame(W = rep(labels[at], each = 3), S = rep(c("s1", "s2", "s3"), rows),
+                        W.1 = labels[sample(n, 3 * rows, TRUE)])
+    SetData(pairs, "Pair", 0)
+    expect_identical(GetData("Pair"), pairs, label = paste(3 * rows, "pairs"))
+  }
+  CloseProject()
+})
