@@ -21,13 +21,14 @@ void LabelIndex::rebuild(size_t capacity) {
     bigger.m_Slots.resize(capacity);
     bigger.m_Mask = capacity - 1;
     for (const Slot& slot : m_Slots)
-        if (slot.chars != nullptr)
-            bigger.place(slot, hashOf(std::wstring_view(slot.chars, slot.length)));
+        if (slot.chars != nullptr) bigger.place(slot, slot.tag);
     bigger.m_Count = m_Count;
     *this = std::move(bigger);
 }
 
 void LabelIndex::reserve(size_t labels) {
+    // A slot's place comes from the 32 bits of the hash that it keeps.
+    if (labels > (size_t{1} << 31)) throw std::length_error("over 2 G labels in one set");
     size_t capacity = 16;
     while (capacity < 2 * labels) capacity *= 2;
     if (capacity > m_Slots.size()) rebuild(capacity);
@@ -40,7 +41,7 @@ void LabelIndex::add(std::wstring_view label, Entry entry) {
     Slot slot;
     slot.chars = label.data();
     slot.length = static_cast<uint32_t>(label.size());
-    slot.tag = static_cast<uint32_t>(hash >> 32);
+    slot.tag = static_cast<uint32_t>(hash);
     slot.entry = entry;
     place(slot, hash);
     ++m_Count;

@@ -30,7 +30,7 @@ class LabelIndex {
     // The same, for a label whose hash is known already.
     Entry* find(std::wstring_view label, uint64_t hash) {
         if (m_Slots.empty()) return nullptr;
-        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+        const uint32_t tag = static_cast<uint32_t>(hash);
         for (size_t i = hash & m_Mask;; i = (i + 1) & m_Mask) {
             Slot& slot = m_Slots[i];
             if (slot.chars == nullptr) return nullptr;
@@ -61,7 +61,11 @@ class LabelIndex {
     struct Slot {
         const wchar_t* chars = nullptr;  // null: the slot is free
         uint32_t length = 0;
-        uint32_t tag = 0;  // the hash's high half, which the slot's place does not tell
+        // The hash's low half. It tells the slot's place in any table of up to 2^32 slots,
+        // so that growing the table need not read every label's text again to hash it: a
+        // write in mode 1 that added 10^6 labels missed the cache on each text at every
+        // doubling. Labels of one place still differ in the bits above the mask.
+        uint32_t tag = 0;
         Entry entry{-1, 0};
     };
 

@@ -59,6 +59,21 @@ test_that("mode 1 adds unknown labels to the domain sets, mode 0 refuses them", 
   CloseProject()
 })
 
+test_that("labels that mode 1 adds, many at a time, are found by the rest of the write and later ones", {
+  # The set's index of labels grows several times over while they are added.
+  open_model(write_project(c(label_set("G", c("g1", "g2", "g3")),
+                             '{ "name": "P", "kind": "parameter", "index": ["G"] }')))
+  added <- sprintf("new%04d", 1:1000)
+  set.seed(5)
+  SetData(data.frame(G = c("g2", added, sample(added), "g1"), P = seq_len(2002)), "P", 1)
+  labels <- c("g1", "g2", "g3", added)
+  expect_identical(GetData("P")$G, labels[-3])
+  written <- data.frame(G = labels, P = seq_along(labels) + 0.5)
+  SetData(written[sample(nrow(written)), ], "P", 0)
+  expect_identical(GetData("P"), written)
+  CloseProject()
+})
+
 test_that("in mode 1 only the domain sets grow, the range set only when it is a domain set", {
   open_model()
   expect_error(SetData(data.frame(Ports = "Paris", Hubs = "Berlin"), "Gateway", 1),
