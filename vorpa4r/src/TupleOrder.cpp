@@ -12,7 +12,12 @@ namespace Vorpa {
 
 namespace {
 
+// Below these, the sort by comparisons. The radix sort by positions clears a table of 2^16
+// counts per pass; the sort of packed keys one of at most 2^11 per 11 bits of key, which a
+// few thousand rows outweigh: a write of 46,656 rows in random order spent 60 % of its time
+// in comparisons.
 const size_t SmallRows = 1 << 16;
+const size_t SmallRowsPacked = 1 << 11;
 
 bool inAscendingOrder(const TupleBuffer& tuples, size_t dimension, size_t rows) {
     for (size_t r = 1; r < rows; ++r) {
@@ -253,7 +258,7 @@ void arrangeTuples(TupleBuffer& tuples, size_t dimension, LargeVector<CompactVal
                    bool intValues) {
     const size_t rows = values.size();
     if (dimension == 0 || inAscendingOrder(tuples, dimension, rows)) return;
-    if (rows >= SmallRows && sortAsPackedKeys(tuples, dimension, values, intValues)) return;
+    if (rows >= SmallRowsPacked && sortAsPackedKeys(tuples, dimension, values, intValues)) return;
     const LargeVector<uint32_t> order = rows < SmallRows
                                             ? comparisonSort(tuples, dimension, rows)
                                             : radixSortByPositions(tuples, dimension, rows);

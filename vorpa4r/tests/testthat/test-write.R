@@ -168,7 +168,10 @@ test_that("rows in any order reach the engine so that the last row of a tuple wi
   wide <- function() sample(c(-1e9, 1e9, sample(-1e9:1e9, 400)), n, TRUE)
   spread <- data.frame(I = wide(), J = wide(), K = wide(), Spread = seq_len(n) + 0.25)
   spread <- rbind(spread, transform(spread[sample(n, 1000), ], Spread = -1))
-  for (case in list(list("Grid", grid), list("Spread", spread))) {
+  # A write of a few thousand rows sorts as one of many, tuples repeated in it too.
+  few <- grid[sample(n, 5000), ]
+  few <- rbind(few, transform(few[sample(5000, 300), ], Grid = -1))
+  for (case in list(list("Grid", grid), list("Spread", spread), list("Grid", few))) {
     SetData(case[[2]], case[[1]], 1)
     got <- sorted(GetData(case[[1]]))
     want <- last_of_each_tuple(case[[2]])
