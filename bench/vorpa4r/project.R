@@ -28,6 +28,7 @@ declarations <- c(
   parameter("Cube", names(cube_labels)),
   parameter("Load", c("Periods", "Steps"), ', "storage": "int"'),
   parameter("Wide", "Items"),
+  parameter("Sparse", "Items"),
   parameter("Pick", "Items", ', "values": "element", "range": "Items"'),
   parameter("Worth", "Picked"),
   parameter("SmallFlow", "Small"),

@@ -90,6 +90,16 @@ if (!is.null(update)) {
   show(update)
 }
 
+sizes <- read("sizes")
+if (!is.null(sizes)) {
+  cat("\nCalls of 10^4 to 10^5 rows (best of 5; same targets as every kind):\n")
+  for (column in c("SetData ms", "fwrite ms", "GetData ms", "fread ms"))
+    sizes[[column]] <- ifelse(is.na(sizes[[column]]), "", sprintf("%.2f", sizes[[column]]))
+  for (column in c("SetData/fwrite", "GetData/fread"))
+    sizes[[column]] <- ifelse(is.na(sizes[[column]]), "", ratio(sizes[[column]]))
+  show(sizes)
+}
+
 host <- read("host")
 if (!is.null(host)) {
   cat("\nInside vorpa-host against plain R, 1,000,000 double values (best of 3):\n")

@@ -28,6 +28,7 @@ for road in "${!roads[@]}"; do
   rscript "$here/kinds.R" "$work" "$road"
   rscript "$here/small.R" "$work" "$road"
   rscript "$here/update.R" "$work" "$road"
+  rscript "$here/sizes.R" "$work" "$road"
 done
 export VORPA4R_ENGINE=$build/libvorpa3.so
 rscript "$here/scaling.R" "$work" "$main_road"
