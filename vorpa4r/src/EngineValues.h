@@ -91,12 +91,15 @@ void EngineValues::forEachBatch(VisitBatch visitBatch, int stored) {
     }
     // One value a call; numbers are handed on in batches all the same, so that a read's
     // columns take a batch at a time, as on the array road, instead of a row at a time. A
-    // text keeps the one buffer, and goes on alone.
+    // text has the one buffer, and goes on alone.
     const size_t n = m_Dimension;
     const size_t batch = m_TextValues             ? 1
                          : stored == UnknownCount ? size_t{NumberBatch}
                                                   : std::min<size_t>(NumberBatch, stored + 1);
-    std::vector<wchar_t> buffer(StoreCapacity);
+    // The text buffer grows to the longest text so far, as on the array road: each text
+    // longer than it costs a second call.
+    size_t capacity = StoreCapacity;
+    std::vector<wchar_t> buffer(capacity);
     std::vector<wchar_t> longText;
     std::vector<int> tuples(batch * std::max<size_t>(n, 1), 0);
     std::vector<VorpaValueW> values(batch);
@@ -109,7 +112,7 @@ void EngineValues::forEachBatch(VisitBatch visitBatch, int stored) {
         VorpaValueW& value = values[filled];
         // The capacity goes in before every call: a number read into the record overwrites
         // it, and a long text must not shorten the capacity for the texts after it.
-        value.Length = StoreCapacity;
+        value.Length = static_cast<int>(capacity);
         value.String = buffer.data();
         if (!m_API->ValueNextW(m_Handle, tuple, &value)) {
             // 0 both ends the values and reports a failure: before every value the engine
@@ -119,12 +122,20 @@ void EngineValues::forEachBatch(VisitBatch visitBatch, int stored) {
             break;
         }
         ++delivered;
-        if (m_TextValues && value.Length > StoreCapacity)
-            completeText(tuple, value, StoreCapacity, longText);
-        if (++filled < batch) continue;
+        size_t longest = 0;
+        if (m_TextValues && value.Length > static_cast<int>(capacity)) {
+            longest = static_cast<size_t>(value.Length);
+            completeText(tuple, value, static_cast<int>(capacity), longText);
+        }
+        if (++filled < batch) continue;  // numbers only: a text goes alone
         visitBatch(tuples.data(), values.data(), filled);
         std::copy_n(&tuples[(batch - 1) * n], n, tuples.data());
         filled = 0;
+        // The text handed on, its buffer may go.
+        if (longest > capacity && capacity < TextBatchCharacters) {
+            capacity = std::min(std::max(longest, 2 * capacity), TextBatchCharacters);
+            buffer.assign(capacity, L'\0');
+        }
     }
     if (filled > 0) visitBatch(tuples.data(), values.data(), filled);
 }
