@@ -325,18 +325,7 @@ Rcpp::CharacterVector factorLevelsForWrite(SEXP column, const std::string& where
 
 Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where) {
     refuseWideMatrix(column, where);
-    if (Rf_isFactor(column)) {
-        const R_xlen_t n = Rf_xlength(column);
-        SEXP levels = factorLevels(column, where);
-        Rcpp::CharacterVector texts(allocate(STRSXP, n));
-        const int* codes = INTEGER(column);
-        for (R_xlen_t i = 0; i < n; ++i)
-            SET_STRING_ELT(texts, i,
-                           codes[i] == NA_INTEGER || codes[i] < 1 || codes[i] > Rf_xlength(levels)
-                               ? NA_STRING
-                               : STRING_ELT(levels, codes[i] - 1));
-        return texts;
-    }
+    if (Rf_isFactor(column)) throw std::logic_error("a factor's texts are its levels, by code");
     if (TYPEOF(column) == REALSXP && Rf_inherits(column, "integer64"))
         return integer64Texts(column);
     // A class's own as.character decides its texts.

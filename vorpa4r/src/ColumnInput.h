@@ -21,7 +21,8 @@ Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where);
 // Missing values stay NA_INTEGER, for the caller to refuse by row.
 Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::string& where);
 // Missing values stay NA_STRING, for the caller to refuse by row. Numbers are R's texts of
-// them, except that labels take a whole number's digits (100000, not 1e+05).
+// them, except that labels take a whole number's digits (100000, not 1e+05). Not for a
+// factor, whose cells are read by their codes (factorLevelsForWrite).
 Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where);
 
 // The level texts of a factor, whose cells name them by their codes (1 for the first; any
