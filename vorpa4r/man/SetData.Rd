@@ -39,7 +39,8 @@ SetData(data, identifierName, modeForUnknownElements)
   \code{"1e+05"}), as in an integer column, also where the double has a class (\code{I()}'s,
   or one that only marks what the numbers mean) whose \code{as.character} gives R's text of
   the number; texts of a class's own (a \code{Date}'s) are kept. A text value is
-  \code{as.character}'s text of the number. A name or a call given as \code{data} is refused, not evaluated, and so is a data
+  \code{as.character}'s text of the number. An error in a class's \code{as.character}
+  refuses the write with R's message and the column. A name or a call given as \code{data} is refused, not evaluated, and so is a data
   frame of more than 2147483647 rows.
 
   Values equal to the default (0, the empty string, no element) are not stored: they are

@@ -160,11 +160,15 @@ SEXP wholeNumberLabels(SEXP column) {
     return texts;
 }
 
-// as.character of a column, one text a row. A method of the column's class may give back
-// anything: data of another type fails in R's accessors with an error that jumps over the
+// as.character of a column, one text a row. A method of the column's class may fail, or give
+// back anything: data of another type fails in R's accessors with an error that jumps over the
 // write's frames and handles, and more or fewer texts than rows would drop texts or rows.
 Rcpp::CharacterVector textsOfRows(SEXP column, const std::string& where) {
-    SEXP texts = callInterruptible("as.character", column);
+    std::string failure;
+    SEXP texts = callInterruptibleOrFailure("as.character", column, failure);
+    // R's error alone would not say which column's class failed.
+    if (!failure.empty())
+        refuse("as.character of the data" + placeOf(where) + " failed: " + failure);
     if (TYPEOF(texts) != STRSXP || Rf_xlength(texts) != Rf_xlength(column))
         refuse(
             "as.character of the data" + placeOf(where) + " gave " +

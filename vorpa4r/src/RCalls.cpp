@@ -1,6 +1,10 @@
 #include "RCalls.h"
 
+#include <cstring>
+#include <stdexcept>
+
 #include "InterruptsHeld.h"
+#include "RText.h"
 #include "VorpaException.h"
 
 namespace R {
@@ -30,6 +34,53 @@ SEXP evalInterruptible(SEXP call) {
 SEXP callInterruptible(const char* function, SEXP x) {
     Rcpp::Shield<SEXP> call(Rf_lang2(Rf_install(function), x));
     return evalInterruptible(call);
+}
+
+namespace {
+// The message of a condition as conditionMessage gives it for R's own errors, read without
+// running R code (a method of the condition's class could fail in turn); never empty.
+std::string conditionText(SEXP condition) {
+    if (TYPEOF(condition) == VECSXP) {
+        SEXP names = Rf_getAttrib(condition, R_NamesSymbol);
+        for (R_xlen_t i = 0; names != R_NilValue && i < Rf_xlength(condition); ++i) {
+            if (std::strcmp(CHAR(STRING_ELT(names, i)), "message") != 0) continue;
+            SEXP message = VECTOR_ELT(condition, i);
+            if (TYPEOF(message) != STRSXP || Rf_xlength(message) < 1 ||
+                STRING_ELT(message, 0) == NA_STRING)
+                break;
+            if (CHAR(STRING_ELT(message, 0))[0] == '\0') break;
+            try {
+                return charsxpToUtf8(STRING_ELT(message, 0));
+            } catch (const std::runtime_error&) {
+                return shownText(STRING_ELT(message, 0));
+            }
+        }
+    }
+    SEXP classes = Rf_getAttrib(condition, R_ClassSymbol);
+    return TYPEOF(classes) == STRSXP && Rf_xlength(classes) > 0
+               ? "an error of class " + shownText(STRING_ELT(classes, 0)) + " without a message"
+               : std::string("an error without a message");
+}
+}  // namespace
+
+SEXP callInterruptibleOrFailure(const char* function, SEXP x, std::string& failure) {
+    Rcpp::Shield<SEXP> call(Rf_lang2(Rf_install(function), x));
+    // tryCatch(call, error = base::list): a failed call gives list(condition). Only a
+    // function that returns such a list itself would be taken for failed, and callers
+    // refuse a list anyway.
+    Rcpp::Shield<SEXP> tryCatch(
+        Rf_lang3(R_DoubleColonSymbol, R_BaseSymbol, Rf_install("tryCatch")));
+    Rcpp::Shield<SEXP> list(Rf_lang3(R_DoubleColonSymbol, R_BaseSymbol, Rf_install("list")));
+    Rcpp::Shield<SEXP> guarded(Rf_lang3(tryCatch, call, list));
+    SET_TAG(CDDR(guarded), Rf_install("error"));
+    // The call runs inside tryCatch's frame, so that an error there ends only the call.
+    Rcpp::Shield<SEXP> result(evalInterruptible(guarded));
+    if (TYPEOF(result) == VECSXP && Rf_xlength(result) == 1 &&
+        Rf_inherits(VECTOR_ELT(result, 0), "error")) {
+        failure = conditionText(VECTOR_ELT(result, 0));
+        return R_NilValue;
+    }
+    return result;
 }
 
 namespace {

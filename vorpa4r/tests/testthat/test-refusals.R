@@ -413,6 +413,61 @@ test_that("data R cannot read as columns of rows is refused, without running any
   CloseProject()
 })
 
+test_that("a class whose as.character fails is refused with its column and R's message", {
+  open_model()
+  registerS3method("as.character", "failing", function(x, ...) stop("no text for this class"),
+                   envir = globalenv())
+  registerS3method("as.character", "silent", function(x, ...) stop(""), envir = globalenv())
+  registerS3method("as.character", "odd", function(x, ...) {
+    stop(structure(list(call = NULL), class = c("odd", "error", "condition")))
+  }, envir = globalenv())
+  registerS3method("as.character", "strict", function(x, ...) {
+    warning("texts would be rounded")
+    base::as.character(unclass(x))
+  }, envir = globalenv())
+  failing <- function(values, class = "failing") structure(values, class = class)
+  before <- lapply(c(Spare = "Spare", Nearest = "Nearest", Motto = "Motto", Slogan = "Slogan",
+                     Founded = "Founded"), GetData)
+  # identifier, data, message (fixed text). 2021 is in no set: mode 1 would add it.
+  cases <- list(
+    list("Spare", data.frame(Cities = I(failing(c(7L, 8L))), Years = 2021L, v = 1),
+         "as.character of the data in column 1 ('Cities') failed: no text for this class"),
+    # A double: whole numbers as labels are compared with the class's own text of them.
+    list("Spare", data.frame(Cities = I(failing(c(1, 2))), Years = 2021L, v = 1),
+         "as.character of the data in column 1 ('Cities') failed: no text for this class"),
+    list("Nearest", data.frame(Cities = "Paris", Cities.1 = I(failing(c(2.5)))),
+         "as.character of the data in column 2 ('Cities.1') failed: no text for this class"),
+    list("Motto", data.frame(Cities = "Paris", Motto = I(failing(1L))),
+         "as.character of the data in column 2 ('Motto') failed: no text for this class"),
+    list("Founded", data.frame(Hubs = I(failing(c(7L, 8L))), Founded = 2020),
+         "as.character of the data in column 1 ('Hubs') failed: no text for this class"),
+    # A frame whose value column is named after no column: matched by position.
+    list("Motto", data.frame(Town = "Paris", Words = I(failing(3L))),
+         "as.character of the data in column 2 ('Words') failed: no text for this class"),
+    list("Slogan", I(failing(5L)), "as.character of the data failed: no text for this class"),
+    list("Spare", data.frame(Cities = I(failing(7L, "silent")), Years = 2021L, v = 1),
+         "as.character of the data in column 1 ('Cities') failed: an error of class \"simpleError\" without a message"),
+    list("Spare", data.frame(Cities = I(failing(7L, "odd")), Years = 2021L, v = 1),
+         "as.character of the data in column 1 ('Cities') failed: an error of class \"odd\" without a message"))
+  start <- live_handles()
+  for (write in list(SetData, UpdateData))
+    for (mode in 0:1)
+      for (case in cases)
+        expect_error(write(case[[2]], case[[1]], mode), case[[3]], fixed = TRUE,
+                     label = paste(case[[1]], case[[3]]))
+  # A warning the caller makes an error is the method's failure too.
+  old <- options(warn = 2)
+  expect_error(SetData(data.frame(Cities = I(failing(1.5, "strict")), Years = 2021L, v = 1),
+                       "Spare", 1),
+               "as.character of the data in column 1 ('Cities') failed: (converted from warning) texts would be rounded",
+               fixed = TRUE)
+  options(old)
+  expect_lte(live_handles(), start)
+  for (name in names(before)) expect_identical(GetData(name), before[[name]], label = name)
+  expect_labels_absent(cities = c("7", "8"), years = 2021L)
+  CloseProject()
+})
+
 test_that("a write refused in mode 1 adds none of its labels to the sets", {
   open_model()
   before <- lapply(c(Open = "Open", Spare = "Spare", Nearest = "Nearest", Gateway = "Gateway"),
