@@ -97,6 +97,7 @@ using MkString = SEXP (*)(const char*);
     X(R_ParseErrorMsg, char*)                         \
     X(R_ParseContext, char*)                          \
     X(R_ParseContextLast, int*)                       \
+    X(R_ParseContextLine, int*)                       \
     X(Rf_eval, rtypes::Eval)                          \
     X(R_PreserveObject, rtypes::PreserveObject)       \
     X(R_RunExitFinalizers, rtypes::RunExitFinalizers) \

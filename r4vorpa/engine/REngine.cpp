@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ const wchar_t* const closeScript =
 constexpr unsigned int characterVectorType = 16;  // STRSXP
 constexpr int utf8Encoding = 1;                   // CE_UTF8
 constexpr unsigned int parseOk = 1;
+constexpr unsigned int parseIncomplete = 2;
 constexpr unsigned int parseError = 3;
 
 const char* parseStatusText(unsigned int status) {
@@ -83,11 +85,21 @@ int parseErrorColumn(const RApi& r) {
     return column;
 }
 
-std::string parseFailure(const RApi& r, unsigned int status) {
+// The count of lines of a text, the last one counted even without its line end.
+int lineCount(const std::string& text) {
+    const auto ends = std::count(text.begin(), text.end(), '\n');
+    return static_cast<int>(ends) + (text.empty() || text.back() == '\n' ? 0 : 1);
+}
+
+// An incomplete script says where too when R names a line of it: a string left open at line
+// 2 of a long script is otherwise hard to find. A call left open is only seen at the end of
+// the text, a line past the script's, which would say nothing.
+std::string parseFailure(const RApi& r, unsigned int status, const ScriptText& script) {
     std::string text = parseStatusText(status);
-    if (status != parseError || r.R_ParseError == nullptr || r.R_ParseErrorMsg == nullptr ||
-        r.R_ParseErrorMsg[0] == '\0')
+    if ((status != parseError && status != parseIncomplete) || r.R_ParseError == nullptr ||
+        r.R_ParseErrorMsg == nullptr || r.R_ParseErrorMsg[0] == '\0')
         return text;
+    if (status == parseIncomplete && *r.R_ParseError > lineCount(script.bytes)) return text;
     text += ": " + std::to_string(*r.R_ParseError);
     if (const int column = parseErrorColumn(r); column > 0) text += ":" + std::to_string(column);
     return text + ": " + r.R_ParseErrorMsg;
@@ -122,6 +134,20 @@ std::string lastRError(const RApi& r, const InterruptBridge& interrupts) {
                    ? "interrupted"
                    : "the script was aborted (an \"abort\" restart) without an error message";
     return "R_tryEval: " + text;
+}
+
+// R's error texts end with a line end; the line of the script, when known, follows on a line
+// of its own, the last.
+std::string namingLine(std::string failure, int line) {
+    if (line <= 0) return failure;
+    while (!failure.empty() && failure.back() == '\n') failure.pop_back();
+    return failure + "\nat line " + std::to_string(line) + " of the script";
+}
+
+// The line R's parser had reached when it raised an R error of its own (a NUL or an invalid
+// character in a string, a repeated formal argument), or 0.
+int parserLine(const RApi& r) {
+    return r.R_ParseContextLine != nullptr ? *r.R_ParseContextLine : 0;
 }
 
 // R's texts are in R's locale, the process's only while the call into R lasts: a failure R
@@ -359,6 +385,7 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
 
     SEXP expressions = nullptr;
     int status = 0;
+    bool parsing = false;
     // Everything the plug-in does in R runs under R's top-level protection: an R error (even
     // an allocation failure) ends there, never in a frame that is long gone.
     // R's top-level protection drops what is left protected inside it, so the parse result
@@ -367,16 +394,19 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
         if (calls != nullptr) r.Rf_eval(calls->before, *r.R_BaseEnv);
         SEXP source = r.Rf_protect(r.Rf_allocVector(characterVectorType, 1));
         r.SET_STRING_ELT(source, 0, rString(r, text));
+        parsing = true;
         expressions = r.Rf_protect(r.R_ParseVector(source, -1, &status, *r.R_NilValue));
+        parsing = false;
         r.Rf_unprotect(2);
     };
     if (!inTopLevel(r, parse)) {
         restoreErrorPrinting(r, calls);
-        failWith(lastRError(r, call.interrupts));
+        failWith(
+            namingLine(lastRError(r, call.interrupts), parsing && namesLines ? parserLine(r) : 0));
     }
     protection.protect(expressions);
     if (static_cast<unsigned int>(status) != parseOk)
-        failWith(parseFailure(r, static_cast<unsigned int>(status)));
+        failWith(parseFailure(r, static_cast<unsigned int>(status), text));
 
     for (int i = 0; i < r.Rf_length(expressions); ++i) {
         const QuitEndsScript quitEndsIt;
@@ -390,10 +420,7 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
         std::string failure = interrupted            ? "R_tryEval: interrupted"
                               : quitAside != nullptr ? std::string("R_tryEval: ") + quitAside
                                                      : lastRError(r, call.interrupts);
-        if (const int line = namesLines ? expressionLine(r, text, i) : 0; line > 0)
-            failure += (failure.back() == '\n' ? "" : "\n") + std::string("at line ") +
-                       std::to_string(line) + " of the script";
-        failWith(failure);
+        failWith(namingLine(failure, namesLines ? expressionLine(r, text, i) : 0));
     }
 }
 

@@ -97,6 +97,42 @@ TEST_F(RealR, AParserErrorRaisedAsAnRErrorDoesNotEndTheProcess) {
     EXPECT_EQ(ask(L"y"), "2");
 }
 
+// However R's parser gives up, the modeller reads the line where, once, and no blank line
+// after it: errors R raises while parsing end as runtime errors do, and a string left open
+// names the line it opens on. A call left open is seen only past the last line: no line.
+TEST_F(RealR, ParseFailuresNameTheirLineAsOtherErrorsDo) {
+    struct Case {
+        const wchar_t* script;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {L"x <- 1\ny <- \"a\\0b\"",
+         "R_tryEval: Error: nul character not allowed (line 2)\nat line 2 of the script"},
+        {L"x <- 1\n\ny <- \"\\u{zz}\"",
+         "R_tryEval: Error: '\\u' used without hex digits in character string starting "
+         "\"\"\\u{\"\nat line 3 of the script"},
+        {L"x <- \"\\x\"",
+         "R_tryEval: Error: '\\x' used without hex digits in character string starting "
+         "\"\"\\x\"\nat line 1 of the script"},
+        {L"x <- 1\ng <- function(x,\n  x) 1\ny <- 2",
+         "R_tryEval: Error: repeated formal argument 'x' on line 3\nat line 3 of the script"},
+        {L"x <- 1\ny <- \"abc", "R_tryEval: PARSE_INCOMPLETE: 2: unexpected INCOMPLETE_STRING"},
+        {L"x <- 1\ny <- 'abc\n\n", "R_tryEval: PARSE_INCOMPLETE: 2: unexpected INCOMPLETE_STRING"},
+        {L"x <- 1\n\n`abc", "R_tryEval: PARSE_INCOMPLETE: 3: unexpected INCOMPLETE_STRING"},
+        {L"x <- 1\nr\"(abc)", "R_tryEval: PARSE_INCOMPLETE: 2: unexpected INCOMPLETE_STRING"},
+        {L"x <- 1\nf(\n", "R_tryEval: PARSE_INCOMPLETE"},
+        {L"x <- 1\ny <- 2 +", "R_tryEval: PARSE_INCOMPLETE"},
+        {L"x <- 1\n\nx x", "R_tryEval: PARSE_ERROR: 3:3: unexpected symbol"},
+    };
+    engine.executeScript(L"touched <- FALSE");
+    for (const Case& c : cases) {
+        const std::wstring script = std::wstring(L"touched <- TRUE; ") + c.script;
+        EXPECT_EQ(failureOf([&] { engine.executeScript(script.c_str()); }), c.failure)
+            << "case " << &c - cases;
+    }
+    EXPECT_EQ(ask(L"touched"), "FALSE");
+}
+
 TEST_F(RealR, WideTextReachesRInTheLocaleEncoding) {
     engine.executeScript(L"city <- 'M\u00fcnchen'");
     EXPECT_EQ(ask(L"nchar(city)"), "7");

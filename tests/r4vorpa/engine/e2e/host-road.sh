@@ -35,13 +35,22 @@ warning("stock below minimum"); message("forecast ready")'
   expect_no_err 'state lost'
   ;;
 parse-error)
+  # Errors R's parser raises itself name the script's line as every other error does, and
+  # the modeller's message ends there, without a blank line.
   script unclosed.R 'cat("never printed\n"); f('
   script escape.R 'x <- "\q"'
+  script nul.R 'x <- 1
+y <- "a\0b"'
+  printf 'cat("never printed\\n")\n\nlabel <- "Venlo' >"$work/open-string.R"
   script later.R 'cat("R still runs\n")'
-  host "$work/unclosed.R" "$work/escape.R" "$work/later.R"
+  host "$work/unclosed.R" "$work/escape.R" "$work/nul.R" "$work/open-string.R" "$work/later.R"
   expect_status 1
-  expect_err 'error raised in R_executeScript \(severity 1\): R_tryEval: PARSE_INCOMPLETE'
+  expect_err 'error raised in R_executeScript \(severity 1\): R_tryEval: PARSE_INCOMPLETE$'
   expect_err "error raised in R_executeScript \\(severity 1\\): R_tryEval: Error: '\\\\q' is an unrecognized escape"
+  expect_err 'R_tryEval: Error: nul character not allowed \(line 2\)$'
+  expect_err '^at line 2 of the script$'
+  expect_err 'R_tryEval: PARSE_INCOMPLETE: 3: unexpected INCOMPLETE_STRING$'
+  expect_no_err '^$'
   expect_out '^R still runs$'
   ! grep -q 'never printed' "$work/out" || fail "an unparsable script was evaluated"
   ;;
