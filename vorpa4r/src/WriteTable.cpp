@@ -1,9 +1,11 @@
 #include "WriteTable.h"
 
 #include <climits>
+#include <functional>
 #include <stdexcept>
 
 #include "ColumnNames.h"
+#include "RCalls.h"
 #include "RText.h"
 #include "VorpaException.h"
 
@@ -49,13 +51,20 @@ namespace {
 bool isCode(SEXP column) { return TYPEOF(column) == SYMSXP || TYPEOF(column) == LANGSXP; }
 
 // A vector's rows are its length, the length of its as.list, and a matrix's or an array's
-// are its first extent; only other objects need converting.
-R_xlen_t rowsOf(SEXP column) {
+// are its first extent; only other objects need converting. `where` names the column in
+// the refusal of an object that as.list cannot convert (an external pointer, an S4 object).
+R_xlen_t rowsOf(SEXP column, const std::function<std::string()>& where) {
     SEXP dim = Rf_getAttrib(column, R_DimSymbol);
     if (TYPEOF(dim) == INTSXP && Rf_xlength(dim) >= 2) return INTEGER(dim)[0];
     if (Rf_isVectorAtomic(column) || TYPEOF(column) == VECSXP || isCode(column))
         return Rf_xlength(column);
-    return Rcpp::List(column).size();
+    std::string failure;
+    SEXP list = callInterruptibleOrFailure("as.list", column, failure);
+    if (!failure.empty())
+        throw Vorpa::VorpaException("Data of type " + std::string(Rf_type2char(TYPEOF(column))) +
+                                    " in " + where() +
+                                    " cannot be written: as.list failed: " + failure);
+    return TYPEOF(list) == VECSXP ? Rf_xlength(list) : Rcpp::List(list).size();
 }
 
 bool isListObject(SEXP column) { return OBJECT(column) && TYPEOF(column) == VECSXP; }
@@ -81,12 +90,16 @@ int WriteTable::columnSize() {
         if (!isUncounted(VECTOR_ELT(m_Df, column->position())) &&
             (first == nullptr || column->position() < first->position()))
             first = column.get();
-    if (first == nullptr) return static_cast<int>(rowsOf(VECTOR_ELT(m_Df, 0)));
-    const R_xlen_t rows = rowsOf(VECTOR_ELT(m_Df, first->position()));
+    if (first == nullptr)
+        return static_cast<int>(
+            rowsOf(VECTOR_ELT(m_Df, 0), [] { return std::string("column 1"); }));
+    const R_xlen_t rows =
+        rowsOf(VECTOR_ELT(m_Df, first->position()), [&] { return first->describe(m_Df); });
     for (const auto& column : m_Column) {
         SEXP values = VECTOR_ELT(m_Df, column->position());
         if (isUncounted(values)) continue;
-        if (const R_xlen_t length = rowsOf(values); length != rows)
+        if (const R_xlen_t length = rowsOf(values, [&] { return column->describe(m_Df); });
+            length != rows)
             throw Vorpa::VorpaException(capitalised(column->describe(m_Df)) + " has " +
                                         std::to_string(length) + " rows and " +
                                         first->describe(m_Df) + " has " + std::to_string(rows) +

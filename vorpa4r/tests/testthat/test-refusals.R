@@ -397,7 +397,14 @@ test_that("data R cannot read as columns of rows is refused, without running any
          "as.character of the data in column 1 ('Cities') gave data of type double, not one text for each of its 2 rows"),
     list(frame(texts_of("listed")), "gave data of type list, not one text for each of its 2 rows"),
     list(frame(texts_of("short")), "gave 1 text, not one text for each of its 2 rows"),
-    list(frame(texts_of("long")), "gave 3 texts, not one text for each of its 2 rows"))
+    list(frame(texts_of("long")), "gave 3 texts, not one text for each of its 2 rows"),
+    # Objects that are no vectors, and that as.list cannot make a list of.
+    list(structure(list(Cities = "Rome", Years = 2020L, v = new("externalptr")),
+                   class = "data.frame", row.names = 1L),
+         "Data of type externalptr in column 3 ('v') cannot be written: as.list failed: cannot coerce type 'externalptr' to vector of type 'list'"),
+    list(structure(list(Cities = methods::getClass("numeric"), Years = 2020L, v = 1),
+                   class = "data.frame", row.names = 1L),
+         "Data of type S4 in column 1 ('Cities') cannot be written: as.list failed: no method for coercing this S4 class to a vector"))
   start <- live_handles()
   for (write in list(SetData, UpdateData))
     for (case in cases)
