@@ -40,7 +40,7 @@ SetData(data, identifierName, modeForUnknownElements)
   or one that only marks what the numbers mean) whose \code{as.character} gives R's text of
   the number; texts of a class's own (a \code{Date}'s) are kept. A text value is
   \code{as.character}'s text of the number. An error in a class's \code{as.character}
-  refuses the write with R's message and the column. A name or a call given as \code{data} is refused, not evaluated, and so is a data
+  refuses the write: its message then starts with the column, and the error keeps its class. A name or a call given as \code{data} is refused, not evaluated, and so is a data
   frame of more than 2147483647 rows.
 
   Values equal to the default (0, the empty string, no element) are not stored: they are

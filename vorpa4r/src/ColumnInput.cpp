@@ -164,11 +164,9 @@ SEXP wholeNumberLabels(SEXP column) {
 // back anything: data of another type fails in R's accessors with an error that jumps over the
 // write's frames and handles, and more or fewer texts than rows would drop texts or rows.
 Rcpp::CharacterVector textsOfRows(SEXP column, const std::string& where) {
-    std::string failure;
-    SEXP texts = callInterruptibleOrFailure("as.character", column, failure);
     // R's error alone would not say which column's class failed.
-    if (!failure.empty())
-        refuse("as.character of the data" + placeOf(where) + " failed: " + failure);
+    SEXP texts = callInterruptibleNamingErrors(
+        "as.character", column, "as.character of the data" + placeOf(where) + " failed: ");
     if (TYPEOF(texts) != STRSXP || Rf_xlength(texts) != Rf_xlength(column))
         refuse(
             "as.character of the data" + placeOf(where) + " gave " +

@@ -1,10 +1,8 @@
 #include "RCalls.h"
 
-#include <cstring>
-#include <stdexcept>
+#include <R_ext/Parse.h>
 
 #include "InterruptsHeld.h"
-#include "RText.h"
 #include "VorpaException.h"
 
 namespace R {
@@ -37,50 +35,41 @@ SEXP callInterruptible(const char* function, SEXP x) {
 }
 
 namespace {
-// The message of a condition as conditionMessage gives it for R's own errors, read without
-// running R code (a method of the condition's class could fail in turn); never empty.
-std::string conditionText(SEXP condition) {
-    if (TYPEOF(condition) == VECSXP) {
-        SEXP names = Rf_getAttrib(condition, R_NamesSymbol);
-        for (R_xlen_t i = 0; names != R_NilValue && i < Rf_xlength(condition); ++i) {
-            if (std::strcmp(CHAR(STRING_ELT(names, i)), "message") != 0) continue;
-            SEXP message = VECTOR_ELT(condition, i);
-            if (TYPEOF(message) != STRSXP || Rf_xlength(message) < 1 ||
-                STRING_ELT(message, 0) == NA_STRING)
-                break;
-            if (CHAR(STRING_ELT(message, 0))[0] == '\0') break;
-            try {
-                return charsxpToUtf8(STRING_ELT(message, 0));
-            } catch (const std::runtime_error&) {
-                return shownText(STRING_ELT(message, 0));
-            }
-        }
-    }
-    SEXP classes = Rf_getAttrib(condition, R_ClassSymbol);
-    return TYPEOF(classes) == STRSXP && Rf_xlength(classes) > 0
-               ? "an error of class " + shownText(STRING_ELT(classes, 0)) + " without a message"
-               : std::string("an error without a message");
+// function(value, prefix): value, whose errors are signalled again with `prefix` before
+// their message, and with the class and call they had, for handlers that catch them by
+// class. An error that is no list (no condition R makes) goes on as it is. Its code is
+// found in base, whatever the caller's global environment masks.
+SEXP errorPrefixer() {
+    static SEXP prefixer = nullptr;
+    if (prefixer) return prefixer;
+    static const char* const source = R"(function(value, prefix) withCallingHandlers(value,
+        error = function(e) {
+            if (!is.list(e)) return()
+            message <- tryCatch(conditionMessage(e), error = function(failed) NULL)
+            if (!is.character(message) || length(message) != 1L || is.na(message) ||
+                !nzchar(message))
+                message <- sprintf("an error of class \"%s\" without a message", class(e)[1L])
+            e$message <- paste0(prefix, message)
+            stop(e)
+        }))";
+    prefixer = Rcpp::unwindProtect([&] {
+        ParseStatus status;
+        SEXP parsed = PROTECT(R_ParseVector(Rf_mkString(source), -1, &status, R_NilValue));
+        SEXP closure = Rf_eval(VECTOR_ELT(parsed, 0), R_BaseEnv);
+        R_PreserveObject(closure);
+        UNPROTECT(1);
+        return closure;
+    });
+    return prefixer;
 }
 }  // namespace
 
-SEXP callInterruptibleOrFailure(const char* function, SEXP x, std::string& failure) {
+SEXP callInterruptibleNamingErrors(const char* function, SEXP x, const std::string& prefix) {
     Rcpp::Shield<SEXP> call(Rf_lang2(Rf_install(function), x));
-    // tryCatch(call, error = base::list): a failed call gives list(condition). Only a
-    // function that returns such a list itself would be taken for failed, and callers
-    // refuse a list anyway.
-    Rcpp::Shield<SEXP> tryCatch(
-        Rf_lang3(R_DoubleColonSymbol, R_BaseSymbol, Rf_install("tryCatch")));
-    Rcpp::Shield<SEXP> list(Rf_lang3(R_DoubleColonSymbol, R_BaseSymbol, Rf_install("list")));
-    Rcpp::Shield<SEXP> guarded(Rf_lang3(tryCatch, call, list));
-    SET_TAG(CDDR(guarded), Rf_install("error"));
-    // The call runs inside tryCatch's frame, so that an error there ends only the call.
-    Rcpp::Shield<SEXP> result(evalInterruptible(guarded));
-    if (TYPEOF(result) == VECSXP && Rf_xlength(result) == 1 &&
-        Rf_inherits(VECTOR_ELT(result, 0), "error")) {
-        failure = conditionText(VECTOR_ELT(result, 0));
-        return R_NilValue;
-    }
-    return result;
+    Rcpp::Shield<SEXP> text(Rf_mkCharCE(prefix.c_str(), CE_UTF8));
+    Rcpp::Shield<SEXP> prefixText(Rf_ScalarString(text));
+    Rcpp::Shield<SEXP> guarded(Rf_lang3(errorPrefixer(), call, prefixText));
+    return evalInterruptible(guarded);
 }
 
 namespace {

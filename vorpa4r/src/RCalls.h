@@ -16,10 +16,9 @@ namespace R {
 SEXP evalInterruptible(SEXP call);
 // function(x), the function found from the global environment as R code finds it.
 SEXP callInterruptible(const char* function, SEXP x);
-// As callInterruptible, except that an R error raised there ends the call quietly: `failure`
-// then holds the error's message and R_NilValue is returned, for the caller to refuse the
-// data with what it knows of them (a column's name). Interrupts and restarts still jump.
-SEXP callInterruptibleOrFailure(const char* function, SEXP x, std::string& failure);
+// As callInterruptible, except that an R error raised there reads `prefix` (UTF-8) before its
+// message, for the caller to say what failed (a column's name); it keeps its class and call.
+SEXP callInterruptibleNamingErrors(const char* function, SEXP x, const std::string& prefix);
 // `data` as a data frame: itself, or what as.data.frame makes of it, converted once more
 // where that is no data frame yet (as Rcpp would, with interrupts allowed); refused if it is
 // none even then.

@@ -58,12 +58,10 @@ R_xlen_t rowsOf(SEXP column, const std::function<std::string()>& where) {
     if (TYPEOF(dim) == INTSXP && Rf_xlength(dim) >= 2) return INTEGER(dim)[0];
     if (Rf_isVectorAtomic(column) || TYPEOF(column) == VECSXP || isCode(column))
         return Rf_xlength(column);
-    std::string failure;
-    SEXP list = callInterruptibleOrFailure("as.list", column, failure);
-    if (!failure.empty())
-        throw Vorpa::VorpaException("Data of type " + std::string(Rf_type2char(TYPEOF(column))) +
-                                    " in " + where() +
-                                    " cannot be written: as.list failed: " + failure);
+    SEXP list = callInterruptibleNamingErrors(
+        "as.list", column,
+        "Data of type " + std::string(Rf_type2char(TYPEOF(column))) + " in " + where() +
+            " cannot be written: as.list failed: ");
     return TYPEOF(list) == VECSXP ? Rf_xlength(list) : Rcpp::List(list).size();
 }
 

@@ -469,6 +469,15 @@ test_that("a class whose as.character fails is refused with its column and R's m
                "as.character of the data in column 1 ('Cities') failed: (converted from warning) texts would be rounded",
                fixed = TRUE)
   options(old)
+  # The error keeps its class, for a caller that catches it by class.
+  registerS3method("as.character", "typed", function(x, ...) {
+    stop(structure(list(message = "typed failure", call = NULL),
+                   class = c("vorpaTestError", "error", "condition")))
+  }, envir = globalenv())
+  caught <- tryCatch(SetData(data.frame(Cities = I(failing(7L, "typed")), Years = 2021L, v = 1),
+                             "Spare", 1),
+                     vorpaTestError = conditionMessage)
+  expect_identical(caught, "as.character of the data in column 1 ('Cities') failed: typed failure")
   expect_lte(live_handles(), start)
   for (name in names(before)) expect_identical(GetData(name), before[[name]], label = name)
   expect_labels_absent(cities = c("7", "8"), years = 2021L)
