@@ -6,6 +6,7 @@
 
 #include "engine/CallTurn.h"
 #include "engine/EngineHostLink.h"
+#include "engine/ForkedCopy.h"
 #include "engine/HostErrors.h"
 #include "engine/REngine.h"
 
@@ -26,30 +27,37 @@ struct EnginesEndFirst {
 
 R4VORPA_EXPORT void R_initialize(const wchar_t* rHome) {
     r4vorpa::CallTurn turn;
+    const r4vorpa::ForkedCopyEnds copyEnds;
     static EnginesEndFirst enginesEndFirst;
     if (!g_REngines.empty()) {
         // A nested start shares the running engine whatever R home it names.
         r4vorpa::guarded(L"R_initialize", [] { g_REngines.push_back(g_REngines.back()); });
         return;
     }
-    r4vorpa::guarded(L"R_initialize", [rHome] {
-        // On failure the engine is destroyed during unwinding, before the error is raised.
-        auto engine = std::make_shared<r4vorpa::REngine>(&r4vorpa::engineHostLink());
-        engine->initialize(rHome != nullptr && rHome[0] != L'\0' ? rHome : R_home());
-        g_REngines.push_back(std::move(engine));
+    r4vorpa::guarded(L"R_initialize", [rHome, &copyEnds] {
+        r4vorpa::endingForkedCopies(copyEnds, [rHome] {
+            // On failure the engine is destroyed during unwinding, before the error is raised.
+            auto engine = std::make_shared<r4vorpa::REngine>(&r4vorpa::engineHostLink());
+            engine->initialize(rHome != nullptr && rHome[0] != L'\0' ? rHome : R_home());
+            g_REngines.push_back(std::move(engine));
+        });
     });
 }
 
 R4VORPA_EXPORT void R_executeScript(const wchar_t* script) {
     r4vorpa::CallTurn turn;
+    const r4vorpa::ForkedCopyEnds copyEnds;
     if (g_REngines.empty()) return;
     // The script may make the host stop R before it ends; its engine lives until it has.
     const std::shared_ptr<r4vorpa::REngine> engine = g_REngines.back();
-    r4vorpa::guarded(L"R_executeScript", [&engine, script] { engine->executeScript(script); });
+    r4vorpa::guarded(L"R_executeScript", [&engine, script, &copyEnds] {
+        r4vorpa::endingForkedCopies(copyEnds, [&engine, script] { engine->executeScript(script); });
+    });
 }
 
 R4VORPA_EXPORT void R_terminate() {
     r4vorpa::CallTurn turn;
+    const r4vorpa::ForkedCopyEnds copyEnds;
     if (g_REngines.empty()) return;
     std::shared_ptr<r4vorpa::REngine> engine = std::move(g_REngines.back());
     g_REngines.pop_back();
@@ -57,7 +65,7 @@ R4VORPA_EXPORT void R_terminate() {
 
     std::exception_ptr failure;
     try {
-        engine->terminate();
+        r4vorpa::endingForkedCopies(copyEnds, [&engine] { engine->terminate(); });
     } catch (...) {
         failure = std::current_exception();
     }

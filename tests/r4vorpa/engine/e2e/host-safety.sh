@@ -325,6 +325,49 @@ state("running script after")'
   expect_out '^running script after in model-files mask 77 C $'
   [[ -s $work/saved.json ]] || fail "the project was not saved in the host's working directory"
   ;;
+forked-copies)
+  # A copy of R that a script forks (parallel's mcfork) may run on to the script's end, as
+  # under Rscript, where it then ends. Back at the host it would be a second host: raising
+  # the model's errors and running its next scripts, or waiting for ever on its parent's turn.
+  # It ends where it would return to the host, also when the fork was made in a script the
+  # host called back, and says why when it failed. The copies are estranged: nothing of R's
+  # collects or kills them.
+  script forks.R 'ended <- function(pid) {
+  stat <- suppressWarnings(tryCatch(readLines(sprintf("/proc/%d/stat", pid)), error = function(e) ""))
+  !nzchar(stat) || grepl("^[0-9]+ \\(.*\\) Z", stat)
+}
+mark <- function(name) write(Sys.getpid(), file.path("'"$work"'", name))
+p <- parallel:::mcfork(estranged = TRUE)
+if (inherits(p, "masterProcess")) { mark("failing.pid"); stop("the copy fails at the top level") }
+q <- parallel:::mcfork(estranged = TRUE)
+if (inherits(q, "masterProcess")) { mark("finishing.pid"); cat("the copy runs the rest of the script\n") }
+plugin <- dyn.load("'"$build"'/libr4vorpa.so")
+wide <- function(text) c(writeBin(utf8ToInt(text), raw(), size = 4), as.raw(c(0, 0, 0, 0)))
+call_back <- function(text) invisible(.C(getNativeSymbolInfo("R_executeScript", plugin), wide(text)))
+if (!inherits(q, "masterProcess")) call_back("r <- parallel:::mcfork(estranged = TRUE)")
+if (!inherits(q, "masterProcess") && inherits(r, "masterProcess")) {
+  mark("called-back.pid"); cat("the copy made in a call back goes on with its script\n")
+}
+if (!inherits(q, "masterProcess") && !inherits(r, "masterProcess")) {
+  pids <- c(p$pid, q$pid, r$pid)
+  for (i in 1:600) if (all(vapply(pids, ended, TRUE))) break else Sys.sleep(0.05)
+  cat("copies left running:", sum(!vapply(pids, ended, TRUE)), "\n")
+}'
+  script next.R 'cat("next script in", Sys.getpid(), "\n")'
+  host --save "$work/saved.json" "$work/forks.R" "$work/next.R"
+  for copy in "$work"/*.pid; do  # a copy left over; never a process that took its number since
+    pid=$(cat "$copy")
+    [[ $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline") == *vorpa-host* ]] && kill -KILL "$pid"
+  done
+  expect_status 0
+  expect_out '^copies left running: 0 $'
+  expect_count '^the copy runs the rest of the script$' "$work/out" 1
+  expect_count '^the copy made in a call back goes on with its script$' "$work/out" 1
+  expect_err "^r4vorpa: process $(cat "$work/failing.pid"), forked by a script, ends: R_tryEval: Error: the copy fails at the top level$"
+  expect_no_err 'error raised'
+  expect_count '^next script in' "$work/out" 1
+  [[ -f $work/finishing.pid && -f $work/called-back.pid ]] || fail "a copy did not run"
+  ;;
 messages)
   # R's console reaches the message window line by line, also what a script defers.
   script talks.R 'cat("hello from R\n"); print(1:3); message("forecast ready")
