@@ -368,6 +368,23 @@ if (!inherits(q, "masterProcess") && !inherits(r, "masterProcess")) {
   expect_count '^next script in' "$work/out" 1
   [[ -f $work/finishing.pid && -f $work/called-back.pid ]] || fail "a copy did not run"
   ;;
+forked-call-back)
+  # Workers that a script forks may call back into the plug-in, as the script itself may:
+  # each runs its call in its own copy, and neither they nor the script wait for ever.
+  script after.R "$after_script"
+  script workers-call-back.R 'plugin <- dyn.load("'"$build"'/libr4vorpa.so")
+wide <- function(text) c(writeBin(utf8ToInt(text), raw(), size = 4), as.raw(c(0, 0, 0, 0)))
+call_back <- function(text) invisible(.C(getNativeSymbolInfo("R_executeScript", plugin), wide(text)))
+r <- parallel::mclapply(1:3, function(i) { call_back(sprintf("worker <- %d", i)); worker * 10 }, mc.cores = 2)
+cat("workers gave", unlist(r), "\n")
+p <- parallel::mcparallel(call_back("stop(\"the worker fails\")"))
+invisible(parallel::mccollect(p)); cat("failing worker collected\n")'
+  host "$work/workers-call-back.R" "$work/after.R"
+  expect_status 0
+  expect_out '^workers gave 10 20 30 $'
+  expect_out '^failing worker collected$'
+  expect_out '^R still runs$'
+  ;;
 messages)
   # R's console reaches the message window line by line, also what a script defers.
   script talks.R 'cat("hello from R\n"); print(1:3); message("forecast ready")
