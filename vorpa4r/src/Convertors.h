@@ -86,11 +86,12 @@ inline void StandardConvertor<std::wstring>::assignValue(const VorpaValueW& vorp
                                                          Value& dest) {
     dest.String = vorpaValue.String;
     dest.TextId = -1;
+    dest.TextLength = -1;
     dest.TextSource = nullptr;
 }
 template <>
 inline void StandardConvertor<std::wstring>::assignVorpaValue(const Value& src, VorpaValueW& dest) {
-    RecordField<const wchar_t*>::put(dest, src.String);
+    RecordField<const wchar_t*>::put(dest, src.String, src.TextLength);
 }
 
 // Elements of a set: labels (T = std::wstring) or integers (T = int).

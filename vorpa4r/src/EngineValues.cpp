@@ -16,6 +16,8 @@ bool EngineValues::retrieve(int* tuple, VorpaValueW& value, std::vector<wchar_t>
     if (!m_API->ValueRetrieveW(m_Handle, tuple, &value)) return false;
     if (m_TextValues && value.Length > StoreCapacity)
         completeText(tuple, value, StoreCapacity, longText);
+    else if (m_TextValues)
+        textMeasured(value, StoreCapacity);
     return true;
 }
 
@@ -26,6 +28,7 @@ void EngineValues::completeText(int* tuple, VorpaValueW& value, int capacity,
     };
     if (!growUntilFits(value, capacity, buffer, retrieve))
         throw VorpaException("MultiDimIdentifier::completeText", m_API);
+    textMeasured(value, buffer.size());
 }
 
 }  // namespace Vorpa

@@ -5,6 +5,7 @@
 #define VORPA4R_ENGINEVALUES_H
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,13 +47,15 @@ class EngineValues {
         return VorpaException(std::move(where), m_API);
     }
     // Calls visitBatch(tuples, values, count) for every stored value in the engine's order,
-    // `count` values a call, tuple i at tuples[i * dimension], each text whole; `stored` is
+    // `count` values a call, tuple i at tuples[i * dimension], each text whole, its Length
+    // its characters and terminator (see textMeasured); `stored` is
     // count(). The caller has reset the engine's handle. Throws where the engine fails to hand
     // out a value before all that count() reported are out.
     template <class VisitBatch>
     void forEachBatch(VisitBatch visitBatch, int stored);
-    // Fetches the value at `tuple`, a text whole: into `buffer` (StoreCapacity characters),
-    // or `longText` where it does not fit. False when the engine refused.
+    // Fetches the value at `tuple`, a text whole and measured as forEachBatch's: into `buffer`
+    // (StoreCapacity characters), or `longText` where it does not fit. False when the engine
+    // refused.
     bool retrieve(int* tuple, VorpaValueW& value, std::vector<wchar_t>& buffer,
                   std::vector<wchar_t>& longText);
     // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
@@ -66,6 +69,16 @@ class EngineValues {
                    size_t& reached);
 
   private:
+    // The engine tells a text's length with the text (characters and terminator), which the
+    // snapshot of a write takes instead of measuring a million texts again. A length that
+    // does not end at a terminator within the buffer of `capacity` characters is not taken:
+    // the text is measured, up to the buffer's end.
+    static void textMeasured(VorpaValueW& value, size_t capacity) {
+        const size_t told = value.Length > 0 ? static_cast<size_t>(value.Length) : 0;
+        if (told > 0 && told <= capacity && value.String[told - 1] == L'\0') return;
+        value.Length = static_cast<int>(wcsnlen(value.String, capacity)) + 1;
+    }
+
     // Values per call of the engine's array functions.
     static constexpr int NumberBatch = 8192;
     static constexpr int TextBatch = 1024;
@@ -126,6 +139,8 @@ void EngineValues::forEachBatch(VisitBatch visitBatch, int stored) {
         if (m_TextValues && value.Length > static_cast<int>(capacity)) {
             longest = static_cast<size_t>(value.Length);
             completeText(tuple, value, static_cast<int>(capacity), longText);
+        } else if (m_TextValues) {
+            textMeasured(value, capacity);
         }
         if (++filled < batch) continue;  // numbers only: a text goes alone
         visitBatch(tuples.data(), values.data(), filled);
@@ -180,7 +195,11 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
         size_t first = 0;
         size_t longest = 0;
         for (size_t i = 0; i < got; ++i) {
-            if (!m_TextValues || values[i].Length <= static_cast<int>(capacity)) continue;
+            if (!m_TextValues) break;
+            if (values[i].Length <= static_cast<int>(capacity)) {
+                textMeasured(values[i], capacity);
+                continue;
+            }
             longest = std::max(longest, static_cast<size_t>(values[i].Length));
             if (i > first) visitBatch(&tuples[first * n], &values[first], i - first);
             completeText(&tuples[i * n], values[i], static_cast<int>(capacity), longText);

@@ -254,6 +254,7 @@ inline void Column<Rcpp::CharacterVector>::repeatedCell(Rcpp::DataFrame& dfObj, 
         m_NearlyAllDistinct = true;
     dest.String = m_TextChars[static_cast<size_t>(id)];
     dest.TextId = id;
+    dest.TextLength = static_cast<int>(Vorpa::TextArena::lengthOf(dest.String));
     dest.TextSource = this;
 }
 
@@ -262,6 +263,7 @@ inline void Column<Rcpp::CharacterVector>::distinctCell(Rcpp::DataFrame& dfObj, 
     // No repeats worth finding: each row's text is decoded and kept as it comes.
     dest.String = keptText(dfObj, m_Strings[pos], pos);
     dest.TextId = -1;
+    dest.TextLength = static_cast<int>(Vorpa::TextArena::lengthOf(dest.String));
     dest.TextSource = nullptr;
 }
 
@@ -272,12 +274,14 @@ inline void Column<Rcpp::CharacterVector>::deferredCell(Rcpp::DataFrame& dfObj, 
     // A string made already may have been replaced since; it is read like any other.
     if (m_DeferredTexts->isMade(pos)) {
         dest.String = keptText(dfObj, STRING_ELT(m_Converted, pos), pos);
+        dest.TextLength = static_cast<int>(Vorpa::TextArena::lengthOf(dest.String));
         return;
     }
     const std::string_view text = m_DeferredTexts->utf8At(pos);
     const long decoded = Vorpa::utf8ToWideAt(text.data(), text.size(), m_Texts.room(text.size()));
     if (decoded < 0) throw std::logic_error("a text read is not UTF-8");
     dest.String = m_Texts.keep(static_cast<size_t>(decoded));
+    dest.TextLength = static_cast<int>(decoded);
 }
 
 void Column<Rcpp::CharacterVector>::convert(Rcpp::DataFrame& dfObj) {
@@ -304,6 +308,7 @@ inline void Column<Rcpp::CharacterVector>::factorCell(Rcpp::DataFrame& dfObj, in
     if (!text) text = keptText(dfObj, STRING_ELT(m_Converted, id), pos);
     dest.String = text;
     dest.TextId = id;
+    dest.TextLength = static_cast<int>(Vorpa::TextArena::lengthOf(text));
     dest.TextSource = this;
 }
 

@@ -33,24 +33,34 @@ class TextArena {
     // Room for up to `most` characters and a terminator at the arena's end, for a text made
     // in place; keep() then keeps `length` of them. Anything added meanwhile takes the room.
     wchar_t* room(size_t most) {
-        if (m_Blocks.empty() || m_Free < most + 1) {
-            const size_t size = std::max(std::clamp(m_Reserved, FirstBlock, LastBlock), most + 1);
+        if (m_Blocks.empty() || m_Free < most + Overhead) {
+            const size_t size =
+                std::max(std::clamp(m_Reserved, FirstBlock, LastBlock), most + Overhead);
             m_Blocks.emplace_back(size);
             m_Reserved += size;
             m_Next = m_Blocks.back().data();
             m_Free = size;
         }
-        return m_Next;
+        return m_Next + 1;
     }
     const wchar_t* keep(size_t length) {
-        wchar_t* text = m_Next;
+        m_Next[0] = static_cast<wchar_t>(length);
+        wchar_t* text = m_Next + 1;
         text[length] = L'\0';
-        m_Next += length + 1;
-        m_Free -= length + 1;
+        m_Next += length + Overhead;
+        m_Free -= length + Overhead;
         return text;
     }
 
+    // The length of a text the arena keeps, which it notes before the text: the writes that
+    // hand a text on to the engine would otherwise measure it again, a call per value.
+    static size_t lengthOf(const wchar_t* kept) { return static_cast<size_t>(kept[-1]); }
+
   private:
+    // A text's length before it and its terminator after it. A wide character holds any
+    // length R's strings can have.
+    static constexpr size_t Overhead = 2;
+    static_assert(sizeof(wchar_t) == 4, "a wide character holds a text's length");
     // In characters.
     static constexpr size_t FirstBlock = size_t{1} << 16;
     static constexpr size_t LastBlock = size_t{1} << 24;

@@ -55,8 +55,8 @@ void TupleValues::keepAll(const int* tuples, const VorpaValueW* values, size_t c
 
 void TupleValues::keepValue(const VorpaValueW& value) {
     if (m_Storage == StorageType::String)
-        m_Values.push_back(
-            CompactValue::of(m_TextCopies.add(value.String, std::wcslen(value.String))));
+        m_Values.push_back(CompactValue::of(
+            m_TextCopies.add(value.String, static_cast<size_t>(value.Length - 1))));
     else
         add(value);
 }

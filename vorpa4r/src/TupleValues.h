@@ -58,8 +58,8 @@ class TupleValues {
             return value;
         });
     }
-    // Adds rows read from the engine, with copies of their texts: the engine's buffers are
-    // reused.
+    // Adds rows read from the engine, with copies of their texts, as long as their records
+    // tell (EngineValues measures them): the engine's buffers are reused.
     void keepAll(const int* tuples, const VorpaValueW* values, size_t count);
     void keepValue(const VorpaValueW& value);
 

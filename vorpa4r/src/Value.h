@@ -17,6 +17,9 @@ struct Value {
     const double* pDouble = nullptr;
     const int* pInteger = nullptr;
     int TextId = -1;
+    // The characters of String before its terminator, where the side that made the text
+    // knows them, or -1: a million texts of a write are then not measured again.
+    int TextLength = -1;
     const void* TextSource = nullptr;
 
     Value() = default;

@@ -33,9 +33,9 @@ struct RecordField<const wchar_t*> {
     typedef const wchar_t* Type;
     static const wchar_t* of(const VorpaValueW& record) { return record.String; }
     // The engine only reads an assigned text; the record's type is shared with results.
-    static void put(VorpaValueW& record, const wchar_t* text) {
+    static void put(VorpaValueW& record, const wchar_t* text, int length = -1) {
         record.String = const_cast<wchar_t*>(text);
-        record.Length = static_cast<int>(std::wcslen(text));
+        record.Length = length >= 0 ? length : static_cast<int>(std::wcslen(text));
     }
 };
 
