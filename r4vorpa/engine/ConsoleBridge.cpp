@@ -1,5 +1,7 @@
 #include "engine/ConsoleBridge.h"
 
+#include <unistd.h>
+
 #include "engine/HostLink.h"
 #include "engine/HostStateScope.h"
 #include "engine/LocaleText.h"
@@ -12,7 +14,8 @@ constexpr int messageStream = 1;
 ConsoleBridge* g_Console = nullptr;
 }  // namespace
 
-ConsoleBridge::ConsoleBridge(const RApi& api, HostLink* host) : m_Api(api), m_Host(host) {
+ConsoleBridge::ConsoleBridge(const RApi& api, HostLink* host)
+    : m_Api(api), m_Host(host), m_Process(getpid()) {
     if (api.ptr_R_ReadConsole == nullptr || api.ptr_R_WriteConsole == nullptr ||
         api.ptr_R_WriteConsoleEx == nullptr || api.R_Outputfile == nullptr ||
         api.R_Consolefile == nullptr)
@@ -67,6 +70,13 @@ void ConsoleBridge::write(const char* text, int length, int stream) {
         return;
     }
     try {
+        // A copy of the process that a script forked (parallel's workers) holds the part of
+        // a line its parent printed before the fork: that part is the parent's to pass, not
+        // a beginning of each worker's first line.
+        if (const pid_t process = getpid(); process != m_Process) {
+            m_Process = process;
+            m_Line.clear();
+        }
         if (!m_Line.empty() && stream != m_LineStream) flushLine();
         m_LineStream = stream;
         for (int i = 0; i < length; ++i) {

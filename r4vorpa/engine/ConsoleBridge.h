@@ -4,6 +4,8 @@
 // or to standard output and error as R would print it when the host has no message window.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -37,6 +39,7 @@ class ConsoleBridge : Common::NonCopyable {
     ConsoleBridge* m_Outer = nullptr;  // the bridge of the call whose script made this call
     bool m_Connected = false;
     bool m_DropNextMessagePiece = false;
+    pid_t m_Process;  // where the line began; a copy a script forks starts its own
     std::string m_Line;
     int m_LineStream = 0;
     rtypes::ReadConsole m_RsReadConsole = nullptr;

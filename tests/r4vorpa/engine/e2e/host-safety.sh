@@ -385,6 +385,20 @@ invisible(parallel::mccollect(p)); cat("failing worker collected\n")'
   expect_out '^failing worker collected$'
   expect_out '^R still runs$'
   ;;
+forked-output)
+  # What a script printed of a line before its workers forked is its own: the workers' lines
+  # do not begin with a copy of it.
+  script workers-print.R 'cat("progress: ")
+r <- parallel::mclapply(1:2, function(i) { cat("worker", i, "\n"); message("worker ", i, " says"); i }, mc.cores = 2)
+cat("done\n")'
+  host "$work/workers-print.R"
+  expect_status 0
+  expect_out '^worker 1 $'
+  expect_out '^worker 2 $'
+  expect_out '^worker 1 says$'
+  expect_out '^progress: done$'
+  expect_count 'progress' "$work/out" 1
+  ;;
 messages)
   # R's console reaches the message window line by line, also what a script defers.
   script talks.R 'cat("hello from R\n"); print(1:3); message("forecast ready")
