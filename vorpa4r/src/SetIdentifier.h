@@ -99,7 +99,6 @@ class SetIdentifier : public BaseIdentifier {
     }
     const std::wstring& labelText(int labelId) const { return *m_LabelTexts[labelId]; }
     const wchar_t* labelChars(int labelId) const { return m_LabelChars[labelId]; }
-    int labelCount() const { return static_cast<int>(m_LabelTexts.size()); }
 
   private:
     int labelIdOutsideTable(int element);

@@ -49,7 +49,6 @@ class Identifier {
 
     const std::wstring& name() const { return m_Name; }
     IdentifierType type() const { return m_Type; }
-    void setType(IdentifierType type) { m_Type = type; }
     bool isSimpleSet() const {
         return m_Type == IdentifierType::SimpleSetRoot || m_Type == IdentifierType::SimpleSetSubset;
     }
@@ -57,7 +56,6 @@ class Identifier {
     ValueKind valueKind() const;
     Storage storage() const;
     void setNumericStorage(Storage storage) { m_NumericStorage = storage; }
-    Storage numericStorage() const { return m_NumericStorage; }
 
     // Sets own their elements.
     ElementSet* set() const { return m_Set.get(); }

@@ -40,7 +40,6 @@ class SortedBlocks {
     int dimension() const { return m_Dimension; }
     size_t size() const { return m_Size; }
     size_t blockCount() const { return m_Blocks.size(); }
-    size_t blockSize(size_t block) const { return m_Blocks[block].size(); }
     const int* tuple(Position at) const { return m_Blocks[at.block].tuple(at.index, m_Dimension); }
     View value(Position at) const { return m_Blocks[at.block].values[at.index]; }
     void replace(Position at, View value) { m_Blocks[at.block].values.replace(at.index, value); }
