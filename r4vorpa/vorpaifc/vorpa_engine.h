@@ -1,6 +1,7 @@
 // The engine's C contract: its records, its type and storage codes, and every engine
-// function this system calls, with its signature. This file is the master; each deliverable
-// that must build on its own keeps a byte-identical copy, and the test suite compares them.
+// function this system calls, with its signature. The master is contract/vorpa_engine.h; each
+// deliverable that must build on its own keeps a byte-identical copy (make contract writes
+// them), and the test suite compares them.
 //
 // Engine functions are rows of VORPA_ENGINE_FUNCTIONS: X(name, result, (parameters)).
 // Including the file declares each of them, with VORPA_ENGINE_API in front (empty unless the
