@@ -13,10 +13,10 @@ LoadVorpa(path)
     \file{libvorpa3.so}), handed to the dynamic loader unchanged.}
 }
 \value{
-  \code{TRUE} when the library was loaded. Otherwise \code{FALSE}, with a line on standard
+  \code{TRUE} when the library was loaded. Otherwise \code{FALSE}, with a line on R's
   output that says why (the dynamic loader's message, or the engine functions a library
   lacks) and a warning with the same text. A load that closes the open project says so on
-  standard output.
+  R's output.
 }
 \seealso{\code{\link{OpenProject}}, \code{\link{LoadVorpaAndOpenProject}}}
 \examples{

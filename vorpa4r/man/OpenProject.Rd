@@ -11,7 +11,7 @@ OpenProject(projectPath)
   \item{projectPath}{a character string: the project to open.}
 }
 \value{
-  \code{TRUE} when the project is open, otherwise \code{FALSE}, with a line on standard output
+  \code{TRUE} when the project is open, otherwise \code{FALSE}, with a line on R's output
   and a warning with the same text: \dQuote{Load Vorpa library first..} without a loaded
   engine, else the engine's reason (a missing file, the position of a syntax error, another
   project still open).

@@ -7,8 +7,8 @@
   The package loads the Vorpa engine library into R (\code{\link{LoadVorpa}}), or, inside a
   Vorpa host that runs R, reaches the engine the host has loaded. It opens and closes
   projects (\code{\link{OpenProject}}, \code{\link{CloseProject}}), reads all values of a
-  model identifier into a data frame (\code{\link{GetData}}) and replaces them by the rows of
-  a data frame (\code{\link{SetData}}).
+  model identifier into a data frame (\code{\link{GetData}}), replaces them by the rows of a
+  data frame (\code{\link{SetData}}) or changes only the rows given (\code{\link{UpdateData}}).
 }
 \details{
   A data frame of an identifier of dimension \eqn{n} has \eqn{n + 1} columns: one per index
@@ -16,10 +16,10 @@
   integers), then the value column. Text comes back as UTF-8 strings.
 
   A load or open that fails returns \code{FALSE}, writes a line saying why to R's output
-  (the process's standard output in a plain R session and inside a Vorpa host) and signals
-  a warning with the same text, which front ends that hide standard output still show.
-  These lines go to standard output rather than to R's message stream because scripts and
-  the host's logs read them there.
+  (the process's standard output in a plain R session, the host's message window inside a
+  Vorpa host) and signals a warning with the same text, which front ends that hide R's output
+  still show. These lines go to R's output rather than to its message stream because scripts
+  and the host's logs read them there.
 
   The package ships a small example project, \file{transport.json}:
   \code{system.file("extdata", "transport.json", package = "vorpa4r")}.
