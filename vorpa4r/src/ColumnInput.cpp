@@ -290,6 +290,25 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
         return integers;
     }
     if (role == ColumnRole::Values) refuseCodedNumbers(column, where);
+    // As labels, an integer64's integers are those its 64 bits hold, as for its texts.
+    if (TYPEOF(column) == REALSXP && Rf_inherits(column, "integer64")) {
+        Rcpp::IntegerVector integers(allocate(INTSXP, n));
+        const double* bits = REAL(column);
+        for (R_xlen_t i = 0; i < n; ++i) {
+            int64_t value = 0;
+            std::memcpy(&value, &bits[i], sizeof value);
+            // The smallest 64-bit integer is the class's missing value.
+            if (value == INT64_MIN) {
+                integers[i] = NA_INTEGER;
+                continue;
+            }
+            if (value < -INT_MAX || value > INT_MAX)
+                refuse("Value " + std::to_string(value) + placeOf(where, i) +
+                       " is outside the integer range");
+            integers[i] = static_cast<int>(value);
+        }
+        return integers;
+    }
     if (const char* name = codedNumberClass(column))
         refuse(withArticle(name) + placeOf(where) + " cannot be written as the integers of a set");
     switch (TYPEOF(column)) {

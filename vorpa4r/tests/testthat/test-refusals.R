@@ -158,6 +158,38 @@ test_that("an integer64 column gives the integers it holds as labels and texts",
   }
 })
 
+test_that("an integer64 column gives its integers as labels of a set of integers", {
+  stock <- function(hubs, years, v) with_column(data.frame(Hubs = hubs, Years = 0L, v = v), "Years", years)
+  for (road in engine_roads()) {
+    open_model(engine = road)
+    # a domain position, in both modes: mode 1 adds -5 (the 64 bits of -5 are -5 and -1)
+    SetData(stock(c("Paris", "Zürich", "Paris"), integer64_of(c(2025L, 2020L, 2022L), 0L), 1:3),
+            "Stock", 0)
+    UpdateData(stock("Paris", integer64_of(-5L, -1L), 9L), "Stock", 1)
+    expect_identical(sorted(GetData("Stock")),
+                     data.frame(Hubs = c("Paris", "Paris", "Paris", "Zürich"),
+                                Years = c(-5L, 2022L, 2025L, 2020L), Stock = c(9L, 3L, 1L, 2L)))
+    # an element of a set of integers as the value
+    SetData(with_column(data.frame(Hubs = c("Paris", "Zürich")), "Years",
+                        integer64_of(c(2020L, 2022L), 0L)), "Founded", 0)
+    expect_identical(GetData("Founded"), data.frame(Hubs = c("Paris", "Zürich"),
+                                                    Years = c(2020L, 2022L)))
+    # refused at their row, nothing changed: the class's missing value, and integers beyond R's
+    refusals <- list(
+      list(c(0L, NA), "Missing value (NA) in column 2 ('Years') at row 2"),
+      list(c(0L, 1L), "Value 4294967296 in column 2 ('Years') at row 2 is outside the integer range"),
+      list(c(0L, -1L), "Value -4294967296 in column 2 ('Years') at row 2 is outside the integer range"))
+    for (case in refusals) {
+      before <- GetData("Stock")
+      frame <- stock(c("Paris", "Zürich"), integer64_of(c(2020L, 0L), case[[1]]), 4L)
+      expect_error(SetData(frame, "Stock", 1), case[[2]], fixed = TRUE)
+      expect_error(UpdateData(frame, "Stock", 1), case[[2]], fixed = TRUE)
+      expect_identical(GetData("Stock"), before)
+    }
+    CloseProject()
+  }
+})
+
 test_that("doubles given as labels are their whole numbers' digits, not R's 1e+05", {
   # number given, label it stands for (R's as.character where the number is no short whole one)
   cases <- list(list(1e5, "100000"), list(123456, "123456"), list(-2, "-2"), list(0, "0"),
