@@ -194,6 +194,8 @@ int expressionLine(const RApi& r, const ScriptText& text, int index) {
 // After a failure: R prints errors again as the script had it.
 void restoreErrorPrinting(const RApi& r, const ScriptCalls* calls) {
     if (calls == nullptr) return;
+    auto rename = [&] { r.Rf_eval(calls->rename, *r.R_BaseEnv); };
+    inTopLevel(r, rename);
     auto restore = [&] { r.Rf_eval(calls->restore, *r.R_BaseEnv); };
     inTopLevel(r, restore);
 }

@@ -11,15 +11,30 @@ constexpr unsigned int parseOk = 1;
 // Handlers established here stay in force for the rest of the top-level expression: the
 // error handler sits below every handler the script establishes, so it sees only errors that
 // are about to reach the top level.
+// The functions of base's that these calls use are taken as R starts with them: a script may
+// replace or trace base's own (unlockBinding, trace), and the text of its error must not then
+// be lost to the replacement's failure, nor be that failure's text. Options are read and set
+// without the functions a script could replace.
 const char* const callsSource = R"(local({
+    conditionMessage <- base::conditionMessage
+    conditionCall <- base::conditionCall
+    deparsing <- .deparseOpts(c("keepNA", "keepInteger", "niceNames", "showAttributes"))
+    paste0 <- base::paste0
+    grepl <- base::grepl
+    substr <- base::substr
+    startsWith <- base::startsWith
+    sub <- base::sub
+    is.null <- base::is.null
     shown <- NULL
     cause <- NULL
+    kept <- NULL
+    option <- NULL
     hide <- function(e) {
-        if (is.null(shown)) shown <<- getOption("show.error.messages")
-        options(show.error.messages = FALSE)
+        if (is.null(shown)) shown <<- .Internal(getOption("show.error.messages"))
+        .Internal(options(show.error.messages = FALSE))
         # R makes its text of the error, then runs the error option; an option that fails
         # replaces that text with its own failure, which would hide the error for good.
-        if (!is.null(getOption("error"))) cause <<- e
+        if (!is.null(.Internal(getOption("error")))) cause <<- e
     }
     # R's text of the error, as R makes it, unless the error option's failure replaced it:
     # then the error comes first, and the failure after it.
@@ -27,21 +42,37 @@ const char* const callsSource = R"(local({
         message <- conditionMessage(e)
         call <- conditionCall(e)
         head <- if (is.null(call)) "Error: " else
-            paste0("Error in ", deparse(call, nlines = 1L)[1L], " : ")
+            paste0("Error in ", .Internal(deparse(call, 60L, TRUE, deparsing, 1L))[1L], " : ")
         if (grepl(substr(message, 1L, 40L), text, fixed = TRUE, useBytes = TRUE) ||
             startsWith(text, substr(head, 1L, 40L)))
             return(text)
         paste0(head, message, "\nthe error option failed too: ", sub("\n$", "", text), "\n")
     }
-    restore <- function() {
+    # Naming runs while R still keeps its printing of errors back and without the error
+    # option: a condition whose message fails neither prints that failure nor sets the option
+    # off again, and the text R made is put back by the next call.
+    rename <- function() {
         if (!is.null(cause)) {
             e <- cause
             cause <<- NULL
-            text <- .Internal(geterrmessage())
-            tryCatch(.Internal(seterrmessage(named(e, text))), error = function(x) NULL)
+            kept <<- .Internal(geterrmessage())
+            option <<- list(.Internal(getOption("error")))
+            .Internal(options(error = NULL))
+            .Internal(seterrmessage(named(e, kept)))
+            kept <<- NULL
+        }
+    }
+    restore <- function() {
+        if (!is.null(kept)) {
+            .Internal(seterrmessage(kept))
+            kept <<- NULL
+        }
+        if (!is.null(option)) {
+            .Internal(options(error = option[[1L]]))
+            option <<- NULL
         }
         if (!is.null(shown)) {
-            options(show.error.messages = shown)
+            .Internal(options(show.error.messages = shown))
             shown <<- NULL
         }
     }
@@ -53,7 +84,8 @@ const char* const callsSource = R"(local({
         .Internal(seterrmessage(""))
         .Internal(.addCondHands(c("error", "interrupt"), .(list(hide, note)), .(globalenv()),
                                 NULL, TRUE))
-    }), quote(.Internal(printDeferredWarnings())), as.call(list(restore)))
+    }), quote(.Internal(printDeferredWarnings())), as.call(list(rename)),
+         as.call(list(restore)))
 }, envir = new.env(parent = baseenv())))";
 
 bool canEvaluate(const RApi& r) {
@@ -80,7 +112,8 @@ const ScriptCalls* scriptCalls(const RApi& r) {
         r.Rf_unprotect(2);
     };
     if (!inTopLevel(r, make) || list == nullptr) return nullptr;
-    calls = {r.VECTOR_ELT(list, 0), r.VECTOR_ELT(list, 1), r.VECTOR_ELT(list, 2)};
+    calls = {r.VECTOR_ELT(list, 0), r.VECTOR_ELT(list, 1), r.VECTOR_ELT(list, 2),
+             r.VECTOR_ELT(list, 3)};
     made = true;
     return &calls;
 }

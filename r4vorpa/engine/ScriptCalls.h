@@ -15,7 +15,9 @@ struct ScriptCalls {
     SEXP before;   // clears R's error text; hides the printing of an error nobody handles,
                    // and gives an interrupt nobody handles an error text
     SEXP after;    // prints deferred warnings
-    SEXP restore;  // after a failure: R's error printing as the script had it
+    SEXP rename;   // after a failure: names the error that a failing error option hid
+    SEXP restore;  // after a failure, whether or not naming did: R's error text if naming
+                   // failed, and R's error printing as the script had it
 };
 
 // Null on an R that cannot evaluate them (the engine then evaluates with R_tryEval alone).

@@ -291,6 +291,43 @@ f()'
   expect_out '^crlf ok$'
   expect_out '^bom ok$'
   ;;
+replaced-base)
+  # A script may replace or trace the functions of base's that errors are reported with
+  # (unlockBinding, trace); its error and the next script's still reach the model with their
+  # own text, not the replacement's failure, also when an error option fails on top (R's own
+  # code that the option then runs may fail on the replacement), and a script that does not
+  # fail still succeeds.
+  replacements=(
+    'replace("getOption", function(...) stop("replaced"))'
+    'replace("options", function(...) stop("replaced"))'
+    'replace("tryCatch", function(...) stop("replaced"))'
+    'replace("conditionMessage", function(c) stop("replaced"))'
+    'replace("conditionCall", function(c) stop("replaced"))'
+    'replace("deparse", function(...) stop("replaced"))'
+    'replace("geterrmessage", function() "replaced")'
+    'trace("conditionMessage", quote(stop("replaced")), where = baseenv(), print = FALSE)'
+  )
+  script next-fails.R 'stop("demand is missing")'
+  script quiet.R 'x <- 1'
+  for replacement in "${replacements[@]}"; do
+    echo "replacement: $replacement"
+    script replaces.R 'options(error = function() stop("the handler failed"))
+replace <- function(name, by) {
+  unlockBinding(name, baseenv())
+  assign(name, by, envir = baseenv())
+}
+'"$replacement"'
+f <- function() stop("stock is negative")
+f()'
+    host "$work/replaces.R" "$work/next-fails.R" "$work/quiet.R"
+    expect_status 1
+    expect_err "$(raised 'Error in f\(\) : stock is negative')"
+    expect_err "$(raised 'Error: demand is missing')"
+    expect_err '^the error option failed too: the handler failed$'
+    expect_count '^the error option failed too: ' "$work/err" 2
+    expect_no_err 'R_tryEval: .*replaced|quiet.R'
+  done
+  ;;
 nul-and-c-locale)
   printf 'cat("before\\n")\n\0cat("after\\n")\n' >"$work/nul.R"
   host "$work/nul.R"
