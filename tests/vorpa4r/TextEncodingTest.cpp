@@ -1,6 +1,7 @@
-// Wide text to UTF-8 as a read hands texts to R: runs of ASCII go a block at a time, so every
-// kind of character must come out right wherever it falls against those blocks, and a text
-// block that grows into huge pages must keep every byte appended before.
+// Wide text to UTF-8 as a read hands texts to R, and back as a write takes them: runs of ASCII
+// go a block at a time, so every kind of character must come out right wherever it falls
+// against those blocks, and a text block that grows into huge pages must keep every byte
+// appended before.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -18,6 +19,14 @@ std::string encoded(const std::wstring& text) {
     return out;
 }
 
+// As a write decodes the UTF-8 R holds.
+std::wstring decoded(const std::string& text) {
+    std::vector<wchar_t> out(text.size() + 1);
+    const long length = Vorpa::utf8ToWideAt(text.data(), text.size(), out.data());
+    if (length < 0) throw std::runtime_error("not UTF-8");
+    return std::wstring(out.data(), static_cast<size_t>(length));
+}
+
 TEST(TextEncoding, EveryCharacterWidthAtEveryPlaceAgainstTheAsciiRuns) {
     const std::vector<std::pair<wchar_t, std::string>> characters = {
         {L'a', "a"},
@@ -33,13 +42,25 @@ TEST(TextEncoding, EveryCharacterWidthAtEveryPlaceAgainstTheAsciiRuns) {
         {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
     for (const auto& [character, utf8] : characters)
         for (size_t before = 0; before <= 40; ++before)
-            for (size_t after : {0, 1, 15, 16, 17, 33}) {
+            for (size_t after : {0, 1, 7, 8, 9, 15, 16, 17, 33}) {
                 const std::wstring text =
                     std::wstring(before, L'x') + character + std::wstring(after, L'y');
                 EXPECT_EQ(encoded(text), std::string(before, 'x') + utf8 + std::string(after, 'y'))
                     << "U+" << std::hex << static_cast<unsigned long>(character) << " after "
                     << std::dec << before;
-                EXPECT_EQ(Vorpa::utf8ToWide(encoded(text).data(), encoded(text).size()), text);
+                EXPECT_EQ(decoded(encoded(text)), text);
+            }
+}
+
+TEST(TextEncoding, InvalidUtf8IsRefusedWhereverItStandsAgainstTheAsciiRuns) {
+    for (const std::string bad :
+         {"\x80", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"})
+        for (size_t before : {0, 7, 8, 9, 15, 16, 17})
+            for (size_t after : {0, 1, 8}) {
+                const std::string text = std::string(before, 'x') + bad + std::string(after, 'y');
+                std::vector<wchar_t> out(text.size() + 1);
+                EXPECT_EQ(Vorpa::utf8ToWideAt(text.data(), text.size(), out.data()), -1)
+                    << "invalid bytes after " << before;
             }
 }
 

@@ -1,6 +1,8 @@
 #include "TextConversion.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace Vorpa {
@@ -61,7 +63,19 @@ long utf8ToWideAt(const char* text, size_t length, wchar_t* out) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     wchar_t* next = out;
     for (size_t i = 0; i < length;) {
-        // Runs of ASCII, nearly all text, take no decoding.
+        // Runs of ASCII, nearly all text, take no decoding, and go eight bytes at a time, which
+        // the compiler widens with a few vector instructions: a write of long texts spent a
+        // tenth of its time here a byte at a time.
+        constexpr size_t Run = 8;
+        while (length - i >= Run) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, Run);
+            if (word & 0x8080808080808080u) break;
+            for (size_t k = 0; k < Run; ++k) next[k] = static_cast<wchar_t>(bytes[i + k]);
+            next += Run;
+            i += Run;
+        }
+        if (i == length) break;
         if (bytes[i] < 0x80) {
             *next++ = static_cast<wchar_t>(bytes[i++]);
             continue;
