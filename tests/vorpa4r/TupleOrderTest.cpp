@@ -1,7 +1,8 @@
 // The order in which a write's rows go to the engine, against a plain stable sort of the same
 // rows, on every road the sort takes: few rows, tuples packed into keys of up to 32 bits with
 // int values or with 8-byte values, wider packed keys with 8-byte values, tuples too wide to
-// pack, dimensions with and without a road of their own, and rows already in order.
+// pack, dimensions with and without a road of their own, rows already in order, and the
+// lengths of text values moving with their rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +104,32 @@ TEST(TupleOrder, MatchesAStableSortOnEveryRoad) {
         const Rows expected = expectedOrder(rows, shape.dimension);
         Vorpa::arrangeTuples(rows.tuples, shape.dimension, rows.values, shape.intValues);
         expectSameRows(rows, expected, shape);
+    }
+}
+
+// A text value's length travels with its row on every road a write of texts takes (its
+// values are pointers, 8 bytes as doubles are).
+TEST(TupleOrder, LengthsMoveWithTheirRows) {
+    const Shape fewRows = {"few rows, 8-byte values", 1000, 2, 1, 50, false};
+    const Shape packedFew = {"packed keys, a few thousand rows", 3000, 2, 1, 60, false};
+    std::vector<Shape> shapes = {fewRows, packedFew};
+    for (const Shape& shape : kShapes)
+        if (!shape.intValues) shapes.push_back(shape);
+    const auto lengthOfRow = [](double value) {
+        return static_cast<uint32_t>(value) * 7u + 3u;  // any number per row
+    };
+    for (const Shape& shape : shapes) {
+        Rows rows = randomRows(shape, 23);
+        LargeVector<uint32_t> lengths;
+        for (size_t r = 0; r < rows.values.size(); ++r)
+            lengths.push_back(lengthOfRow(rows.values[r].as<double>()));
+        const Rows expected = expectedOrder(rows, shape.dimension);
+        Vorpa::arrangeTuples(rows.tuples, shape.dimension, rows.values, false, &lengths);
+        expectSameRows(rows, expected, shape);
+        ASSERT_EQ(lengths.size(), rows.values.size()) << shape.name;
+        for (size_t r = 0; r < lengths.size(); ++r)
+            ASSERT_EQ(lengths[r], lengthOfRow(rows.values[r].as<double>()))
+                << shape.name << " row " << r;
     }
 }
 

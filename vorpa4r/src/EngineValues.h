@@ -69,14 +69,18 @@ class EngineValues {
                    size_t& reached);
 
   private:
-    // The engine tells a text's length with the text (characters and terminator), which the
-    // snapshot of a write takes instead of measuring a million texts again. A length that
-    // does not end at a terminator within the buffer of `capacity` characters is not taken:
-    // the text is measured, up to the buffer's end.
+    // The engine tells a text's length with the text (characters and terminator), which a
+    // write's snapshot keeps and hands back instead of measuring a million texts twice. A
+    // length is taken only where it ends at a terminator, within the buffer of `capacity`
+    // characters, that follows a character: an engine that leaves the capacity there, or
+    // tells more, has its text measured, up to the buffer's end.
     static void textMeasured(VorpaValueW& value, size_t capacity) {
         const size_t told = value.Length > 0 ? static_cast<size_t>(value.Length) : 0;
-        if (told > 0 && told <= capacity && value.String[told - 1] == L'\0') return;
-        value.Length = static_cast<int>(wcsnlen(value.String, capacity)) + 1;
+        const wchar_t* text = value.String;
+        if (told > 0 && told <= capacity && text[told - 1] == L'\0' &&
+            (told == 1 || text[told - 2] != L'\0'))
+            return;
+        value.Length = static_cast<int>(wcsnlen(text, capacity)) + 1;
     }
 
     // Values per call of the engine's array functions.

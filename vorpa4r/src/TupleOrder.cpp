@@ -135,10 +135,30 @@ class PackedTuples {
 // tuples. False, and nothing changed, when the tuples do not fit.
 template <size_t Fixed>
 bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values,
-                      bool intValues) {
+                      bool intValues, LargeVector<uint32_t>* lengths) {
     const size_t rows = values.size();
     const PackedTuples<Fixed> packing(tuples, dimension, rows);
     if (packing.bits() > 64) return false;
+
+    // Texts move with their lengths, which the write then hands the engine without measuring
+    // each text again.
+    if (lengths) {
+        struct KeyedText {
+            uint64_t key;
+            CompactValue value;
+            uint32_t length;
+        };
+        LargeVector<KeyedText> items(rows);
+        for (size_t r = 0; r < rows; ++r)
+            items[r] = {packing.pack(&tuples[r * dimension]), values[r], (*lengths)[r]};
+        radixSort(items, rows, packing.bits(), [](const KeyedText& item) { return item.key; });
+        for (size_t r = 0; r < rows; ++r) {
+            packing.unpack(items[r].key, &tuples[r * dimension]);
+            values[r] = items[r].value;
+            (*lengths)[r] = items[r].length;
+        }
+        return true;
+    }
 
     // An int value and a key of 32 bits or fewer share one number: every pass then moves
     // half the memory, and int values are what a write of numbers moves fastest otherwise.
@@ -197,18 +217,18 @@ bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<Compact
 }
 
 bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values,
-                      bool intValues) {
+                      bool intValues, LargeVector<uint32_t>* lengths) {
     switch (dimension) {
         case 1:
-            return sortAsPackedKeys<1>(tuples, dimension, values, intValues);
+            return sortAsPackedKeys<1>(tuples, dimension, values, intValues, lengths);
         case 2:
-            return sortAsPackedKeys<2>(tuples, dimension, values, intValues);
+            return sortAsPackedKeys<2>(tuples, dimension, values, intValues, lengths);
         case 3:
-            return sortAsPackedKeys<3>(tuples, dimension, values, intValues);
+            return sortAsPackedKeys<3>(tuples, dimension, values, intValues, lengths);
         case 4:
-            return sortAsPackedKeys<4>(tuples, dimension, values, intValues);
+            return sortAsPackedKeys<4>(tuples, dimension, values, intValues, lengths);
         default:
-            return sortAsPackedKeys<0>(tuples, dimension, values, intValues);
+            return sortAsPackedKeys<0>(tuples, dimension, values, intValues, lengths);
     }
 }
 
@@ -255,15 +275,17 @@ LargeVector<uint32_t> comparisonSort(const TupleBuffer& tuples, size_t dimension
 }  // namespace
 
 void arrangeTuples(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values,
-                   bool intValues) {
+                   bool intValues, LargeVector<uint32_t>* lengths) {
     const size_t rows = values.size();
     if (dimension == 0 || inAscendingOrder(tuples, dimension, rows)) return;
-    if (rows >= SmallRowsPacked && sortAsPackedKeys(tuples, dimension, values, intValues)) return;
+    if (rows >= SmallRowsPacked && sortAsPackedKeys(tuples, dimension, values, intValues, lengths))
+        return;
     const LargeVector<uint32_t> order = rows < SmallRows
                                             ? comparisonSort(tuples, dimension, rows)
                                             : radixSortByPositions(tuples, dimension, rows);
     applyOrder(tuples, dimension, order);
     applyOrder(values, 1, order);
+    if (lengths) applyOrder(*lengths, 1, order);
 }
 
 }  // namespace Vorpa

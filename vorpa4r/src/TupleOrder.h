@@ -16,9 +16,10 @@ namespace Vorpa {
 // Row r's tuple is tuples[r * dimension ...] and its value values[r]. Puts the rows in
 // ascending tuple order, rows with equal tuples in their given order (the last of them is
 // the value that stays); nothing moves when they are in that order already. `intValues` says
-// that each value is an int, which lets the sort move less.
+// that each value is an int, which lets the sort move less. `lengths`, if given, holds a
+// number per row that moves with the row (the length of a text value).
 void arrangeTuples(TupleBuffer& tuples, size_t dimension, LargeVector<CompactValue>& values,
-                   bool intValues);
+                   bool intValues, LargeVector<uint32_t>* lengths = nullptr);
 
 // Rearranges `items`, `width` entries per row, into `order`.
 template <class T>

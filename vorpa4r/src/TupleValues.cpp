@@ -39,6 +39,7 @@ TupleValues TupleValues::takeAt(EngineValues& engine, const TupleValues& rows) {
 void TupleValues::reserve(size_t rows) {
     m_Tuples.reserve(rows * m_Dimension);
     m_Values.reserve(rows);
+    if (m_Storage == StorageType::String) m_TextLengths.reserve(rows);
 }
 
 void TupleValues::keepAll(const int* tuples, const VorpaValueW* values, size_t count) {
@@ -54,21 +55,21 @@ void TupleValues::keepAll(const int* tuples, const VorpaValueW* values, size_t c
 }
 
 void TupleValues::keepValue(const VorpaValueW& value) {
-    if (m_Storage == StorageType::String)
-        m_Values.push_back(CompactValue::of(
-            m_TextCopies.add(value.String, static_cast<size_t>(value.Length - 1))));
-    else
-        add(value);
+    if (m_Storage != StorageType::String) return add(value);
+    const auto length = static_cast<size_t>(value.Length - 1);
+    m_Values.push_back(CompactValue::of(m_TextCopies.add(value.String, length)));
+    m_TextLengths.push_back(static_cast<uint32_t>(length));
 }
 
 void TupleValues::sortByTuple() {
     const bool intValues = m_Storage == StorageType::Integer || m_Storage == StorageType::Element;
-    arrangeTuples(m_Tuples, m_Dimension, m_Values, intValues);
+    arrangeTuples(m_Tuples, m_Dimension, m_Values, intValues,
+                  m_Storage == StorageType::String ? &m_TextLengths : nullptr);
 }
 
 bool TupleValues::assignTo(EngineValues& engine, size_t& reached) {
     return engine.assignAll(
-        m_Tuples, size(), [&](size_t r) { return unpack(m_Values[r]); }, false, reached);
+        m_Tuples, size(), [&](size_t r) { return unpack(r); }, false, reached);
 }
 
 bool TupleValues::restoreTo(EngineValues& engine, bool emptyFirst, size_t count) noexcept {
@@ -76,8 +77,7 @@ bool TupleValues::restoreTo(EngineValues& engine, bool emptyFirst, size_t count)
     size_t reached = 0;
     try {
         restored &= engine.assignAll(
-            m_Tuples, std::min(count, size()), [&](size_t r) { return unpack(m_Values[r]); }, true,
-            reached);
+            m_Tuples, std::min(count, size()), [&](size_t r) { return unpack(r); }, true, reached);
     } catch (const std::bad_alloc&) {
         // No memory left for a batch: the values already back stay.
         restored = false;

@@ -5,6 +5,7 @@
 #define VORPA4R_TUPLEVALUES_H
 
 #include <cstdint>
+#include <cwchar>
 #include <vector>
 
 #include "CompactValue.h"
@@ -31,7 +32,10 @@ class TupleValues {
     // A row is added as its tuple, appended to tuples(), then its value. A text value is not
     // copied: it must stay where it is until the values have gone to the engine.
     TupleBuffer& tuples() { return m_Tuples; }
-    void add(const VorpaValueW& value) { m_Values.push_back(pack(value)); }
+    void add(const VorpaValueW& value) {
+        m_Values.push_back(pack(value));
+        if (m_Storage == StorageType::String) m_TextLengths.push_back(lengthOf(value));
+    }
     size_t size() const { return m_Values.size(); }
     // Puts the rows in ascending tuple order, as the engine stores them, so that it appends
     // instead of searching for each value's place; rows with equal tuples keep their order.
@@ -51,12 +55,24 @@ class TupleValues {
         return withRecordField(m_Storage,
                                [&](auto field) { return CompactValue::of(field.of(value)); });
     }
-    VorpaValueW unpack(CompactValue compact) const {
+    VorpaValueW unpack(size_t row) const {
+        if (m_Storage == StorageType::String) {
+            VorpaValueW value;
+            RecordField<const wchar_t*>::put(value, m_Values[row].as<const wchar_t*>(),
+                                             static_cast<int>(m_TextLengths[row]));
+            return value;
+        }
         return withRecordField(m_Storage, [&](auto field) {
             VorpaValueW value;
-            field.put(value, compact.as<typename decltype(field)::Type>());
+            field.put(value, m_Values[row].as<typename decltype(field)::Type>());
             return value;
         });
+    }
+    // A text's length as its record tells it: the write's cells give their texts' lengths,
+    // and the engine's records are measured (EngineValues).
+    static uint32_t lengthOf(const VorpaValueW& value) {
+        return value.Length > 0 ? static_cast<uint32_t>(value.Length)
+                                : static_cast<uint32_t>(std::wcslen(value.String));
     }
     // Adds rows read from the engine, with copies of their texts, as long as their records
     // tell (EngineValues measures them): the engine's buffers are reused.
@@ -67,6 +83,9 @@ class TupleValues {
     StorageType m_Storage;
     TupleBuffer m_Tuples;  // m_Dimension entries per value
     LargeVector<CompactValue> m_Values;
+    // Of text values, each row's: measuring a million texts again as they go to the engine
+    // took a seventh of a write of long texts.
+    LargeVector<uint32_t> m_TextLengths;
     TextArena m_TextCopies;
 };
 
