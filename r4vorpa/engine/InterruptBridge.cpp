@@ -136,6 +136,13 @@ bool InterruptBridge::leftUnseen() const {
     return m_Connected && interrupted() && *m_Api.R_interrupts_pending != 0;
 }
 
+bool InterruptBridge::pendingAtStart() {
+    if (!m_Connected || g_Connection.pendingSeen || !m_Host->interruptPending()) return false;
+    g_Connection.pendingSeen = true;
+    deliverOnce();
+    return interrupted();
+}
+
 InterruptBridge::OneModelCall::OneModelCall() {
     g_Connection.interrupted.store(0);
     g_Connection.oneModelCall = true;

@@ -31,6 +31,9 @@ class InterruptBridge : Common::NonCopyable {
     // a wait for a command, which the interrupt ends, is followed by none, and R would go on
     // with what the ended command left it (a cut output, a failed status).
     bool leftUnseen() const;
+    // True when the host's interrupt was already pending as the call began (it came while R
+    // started, or between two calls): it then counts as this call's, reached R at once.
+    bool pendingAtStart();
 
     // While one lives, the model's call makes several calls into R (the stop runs the exit
     // finalizers, then closes sinks and devices): an interrupt that one of them got, and that

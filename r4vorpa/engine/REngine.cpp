@@ -368,7 +368,7 @@ void REngine::initialize(const wchar_t* rHome) {
     // Scripts run outside R's read-eval loop, which is where R prints deferred warnings: they
     // would never be seen. A script may still choose another setting.
     try {
-        executeScript(L"options(warn = 1)");
+        evaluateScript(L"options(warn = 1)", false);
     } catch (...) {
     }
 }
@@ -410,6 +410,11 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
     if (static_cast<unsigned int>(status) != parseOk)
         failWith(parseFailure(r, static_cast<unsigned int>(status), text));
 
+    // The modeller's stop, pending since before the script began, stops it before it runs,
+    // however short: R looks for it only now and then, and a script that never looked would
+    // run to its end as if nobody had pressed stop. The plug-in's own calls leave it be.
+    if (namesLines && r.Rf_length(expressions) > 0 && call.interrupts.pendingAtStart())
+        failWith(namingLine("R_tryEval: interrupted", expressionLine(r, text, 0)));
     for (int i = 0; i < r.Rf_length(expressions); ++i) {
         const QuitEndsScript quitEndsIt;
         const bool succeeded = evaluate(r, calls, r.VECTOR_ELT(expressions, i), call.console);

@@ -425,7 +425,12 @@ TEST_F(RealRWithHost, AnInterruptStillPendingStopsTheNextScriptToo) {
               "R_tryEval: interrupted\nat line 1 of the script");
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"Sys.sleep(30)"); }),
               "R_tryEval: interrupted\nat line 1 of the script");
+    // Also a script too short for R to look for the interrupt: none of it runs.
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"\nran <- TRUE"); }),
+              "R_tryEval: interrupted\nat line 2 of the script");
     host.pending = false;
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"stopifnot(!exists('ran'))"); }),
+              "(no failure)");
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"y <- 1"); }), "(no failure)");
 }
 
