@@ -142,21 +142,39 @@ bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<Compact
 
     // Texts move with their lengths, which the write then hands the engine without measuring
     // each text again.
+    // A key of 32 bits or fewer and the length share 8 bytes, 16 a row with the text.
     if (lengths) {
+        const auto sortTexts = [&](auto keyed) {
+            using KeyedText = decltype(keyed);
+            LargeVector<KeyedText> items(rows);
+            for (size_t r = 0; r < rows; ++r) {
+                items[r].key =
+                    static_cast<decltype(keyed.key)>(packing.pack(&tuples[r * dimension]));
+                items[r].length = (*lengths)[r];
+                items[r].value = values[r];
+            }
+            radixSort(items, rows, packing.bits(),
+                      [](const KeyedText& item) { return uint64_t{item.key}; });
+            for (size_t r = 0; r < rows; ++r) {
+                packing.unpack(items[r].key, &tuples[r * dimension]);
+                values[r] = items[r].value;
+                (*lengths)[r] = items[r].length;
+            }
+        };
+        struct NarrowKeyedText {
+            uint32_t key;
+            uint32_t length;
+            CompactValue value;
+        };
         struct KeyedText {
             uint64_t key;
             CompactValue value;
             uint32_t length;
         };
-        LargeVector<KeyedText> items(rows);
-        for (size_t r = 0; r < rows; ++r)
-            items[r] = {packing.pack(&tuples[r * dimension]), values[r], (*lengths)[r]};
-        radixSort(items, rows, packing.bits(), [](const KeyedText& item) { return item.key; });
-        for (size_t r = 0; r < rows; ++r) {
-            packing.unpack(items[r].key, &tuples[r * dimension]);
-            values[r] = items[r].value;
-            (*lengths)[r] = items[r].length;
-        }
+        if (packing.bits() <= 32)
+            sortTexts(NarrowKeyedText{});
+        else
+            sortTexts(KeyedText{});
         return true;
     }
 
