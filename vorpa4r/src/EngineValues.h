@@ -48,9 +48,9 @@ class EngineValues {
     }
     // Calls visitBatch(tuples, values, count) for every stored value in the engine's order,
     // `count` values a call, tuple i at tuples[i * dimension], each text whole, its Length
-    // its characters and terminator (see textMeasured); `stored` is
-    // count(). The caller has reset the engine's handle. Throws where the engine fails to hand
-    // out a value before all that count() reported are out.
+    // its characters and terminator (see textMeasured); `stored` is count(). The caller has
+    // reset the engine's handle. Throws where the engine fails to hand out a value before all
+    // that count() reported are out.
     template <class VisitBatch>
     void forEachBatch(VisitBatch visitBatch, int stored);
     // Fetches the value at `tuple`, a text whole and measured as forEachBatch's: into `buffer`

@@ -141,8 +141,8 @@ bool sortAsPackedKeys(TupleBuffer& tuples, size_t dimension, LargeVector<Compact
     if (packing.bits() > 64) return false;
 
     // Texts move with their lengths, which the write then hands the engine without measuring
-    // each text again.
-    // A key of 32 bits or fewer and the length share 8 bytes, 16 a row with the text.
+    // each text again; a key of 32 bits or fewer and the length share 8 bytes, 16 a row with
+    // the text.
     if (lengths) {
         const auto sortTexts = [&](auto keyed) {
             using KeyedText = decltype(keyed);
