@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "engine/HostLink.h"
 #include "engine/HostStateScope.h"
 #include "engine/LocaleText.h"
@@ -10,6 +12,10 @@ namespace r4vorpa {
 
 namespace {
 constexpr int messageStream = 1;
+// The text the plug-in's handler of interrupts gives R's error message (ScriptCalls): the
+// handler runs last before R stops the expression, and R's first print after it is the line
+// end.
+constexpr const char* interruptNoted = "interrupted\n";
 // R's console hooks are plain functions: they find the bridge of the running call here.
 ConsoleBridge* g_Console = nullptr;
 }  // namespace
@@ -69,6 +75,10 @@ void ConsoleBridge::write(const char* text, int length, int stream) {
         m_DropNextMessagePiece = false;
         return;
     }
+    if (toMessages && isInterruptLineEnd(text, length)) {
+        m_DropInterruptLineEnd = false;
+        return;
+    }
     try {
         // A copy of the process that a script forked (parallel's workers) holds the part of
         // a line its parent printed before the fork: that part is the parent's to pass, not
@@ -91,6 +101,13 @@ void ConsoleBridge::write(const char* text, int length, int stream) {
         // Out of memory while R prints: the text is lost, R goes on.
         noteLostText();
     }
+}
+
+bool ConsoleBridge::isInterruptLineEnd(const char* text, int length) const {
+    if (!m_DropInterruptLineEnd || length != 1 || text[0] != '\n') return false;
+    if (!m_Line.empty() && m_LineStream == messageStream) return false;
+    const char* error = m_Api.R_curErrorBuf();
+    return error != nullptr && std::strcmp(error, interruptNoted) == 0;
 }
 
 // What is lost is not lost silently: the model's message window says so, in a line short

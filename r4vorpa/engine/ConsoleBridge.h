@@ -26,11 +26,16 @@ class ConsoleBridge : Common::NonCopyable {
     // While set, drops the next piece of text R prints on its message stream: R prefixes
     // deferred warnings with an "In addition:" that only makes sense after an error.
     void dropNextMessagePiece(bool drop) { m_DropNextMessagePiece = drop; }
+    // While set (a script's expression runs), drops the line end R prints on its message
+    // stream as it stops for an interrupt that no handler of the script took, when it would
+    // end no line of messages: the model would see an empty message for every interrupt.
+    void dropInterruptLineEnd(bool drop) { m_DropInterruptLineEnd = drop; }
 
   private:
     void write(const char* text, int length, int stream);
     void flushLine();
     void noteLostText() noexcept;
+    bool isInterruptLineEnd(const char* text, int length) const;
     static int readEndOfInput(const char*, unsigned char*, int, int);
     static void writeToHost(const char* text, int length, int stream);
 
@@ -39,6 +44,7 @@ class ConsoleBridge : Common::NonCopyable {
     ConsoleBridge* m_Outer = nullptr;  // the bridge of the call whose script made this call
     bool m_Connected = false;
     bool m_DropNextMessagePiece = false;
+    bool m_DropInterruptLineEnd = false;
     pid_t m_Process;  // where the line began; a copy a script forks starts its own
     std::string m_Line;
     int m_LineStream = 0;

@@ -209,12 +209,15 @@ bool evaluate(const RApi& r, const ScriptCalls* calls, SEXP expression, ConsoleB
     }
     auto body = [&] {
         r.Rf_eval(calls->before, *r.R_BaseEnv);
+        console.dropInterruptLineEnd(true);
         r.Rf_eval(expression, *r.R_GlobalEnv);
+        console.dropInterruptLineEnd(false);
         console.dropNextMessagePiece(true);
         r.Rf_eval(calls->after, *r.R_BaseEnv);
         console.dropNextMessagePiece(false);
     };
     if (inTopLevel(r, body)) return true;
+    console.dropInterruptLineEnd(false);
     console.dropNextMessagePiece(false);
     restoreErrorPrinting(r, calls);
     return false;

@@ -78,7 +78,8 @@ const char* const callsSource = R"(local({
     }
     # An interrupt leaves no error text, and not every interrupt comes through the host's:
     # R takes Ctrl-C itself while it waits (Sys.sleep). One that no handler of the script
-    # takes says so in the text that the model sees.
+    # takes says so in the text that the model sees; by that text the console knows the line
+    # end R prints next for the interrupt (ConsoleBridge).
     note <- function(i) .Internal(seterrmessage("interrupted\n"))
     list(bquote({
         .Internal(seterrmessage(""))

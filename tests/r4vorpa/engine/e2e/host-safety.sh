@@ -63,15 +63,22 @@ interrupt-after)
   script busy.R 'while (TRUE) x <- sqrt(2)'
   script sleeps.R 'Sys.sleep(50)'
   script caught.R 'tryCatch(repeat {}, interrupt = function(e) stop("stopped by the modeller"))'
+  # The line end R prints as it stops for an interrupt ends a line of messages under way, and
+  # is no empty message of its own; an empty message of the script's is one.
+  script message-under-way.R 'message("stock ", appendLF = FALSE); repeat {}'
+  script own-empty.R 'tryCatch(repeat {}, interrupt = function(e) message(""))'
   script after.R "$after_script"
-  host --interrupt-after 1 "$work/loop.R" "$work/busy.R" "$work/sleeps.R" "$work/caught.R" \
+  host --interrupt-after 1 --message-log "$work/log" "$work/loop.R" "$work/busy.R" \
+    "$work/sleeps.R" "$work/caught.R" "$work/message-under-way.R" "$work/own-empty.R" \
     "$work/after.R"
   expect_status 1
   expect_out '^looping$'
-  expect_count "$(raised 'interrupted')" "$work/err" 3
+  expect_count "$(raised 'interrupted')" "$work/err" 4
   expect_err "$(raised 'Error in value\[\[3L\]\]\(cond\) : stopped by the modeller')"
-  expect_count 'vorpa-host: interrupted; R_executeScript returned' "$work/err" 4
+  expect_count 'vorpa-host: interrupted; R_executeScript returned' "$work/err" 6
   expect_out '^R still runs$'
+  expect_count '^stock $' "$work/log" 1
+  expect_count '^$' "$work/log" 1
   ;;
 interrupt-child-wait)
   # A script waiting for a command it started ends on the host's interrupt as under Rscript
