@@ -100,6 +100,7 @@ using MkString = SEXP (*)(const char*);
     X(R_ParseContextLine, int*)                       \
     X(Rf_eval, rtypes::Eval)                          \
     X(R_PreserveObject, rtypes::PreserveObject)       \
+    X(R_ReleaseObject, rtypes::PreserveObject)        \
     X(R_RunExitFinalizers, rtypes::RunExitFinalizers) \
     X(Rf_getAttrib, rtypes::GetAttrib)                \
     X(Rf_install, rtypes::Install)                    \

@@ -35,7 +35,9 @@ const char* const installText =
     "close and reopen VORPA.";
 // What a script leaves open is closed when R is no longer wanted: diversions of R's output,
 // which would swallow everything R prints later, and graphics devices, whose files are
-// complete only once closed. The package's close call costs nothing when no script used it.
+// complete only once closed. The package's close call costs nothing when no script used it,
+// and is not made when a script unloaded the package's library: R could not call it, and
+// what the library held went with it (or stays, unreachable, where the library was kept).
 // A sink whose connection a script closed is removed by R with an error: it is gone all the
 // same, and the stop goes on (at most one removal per sink, should one ever stay). The
 // sinks are closed in an environment of base's: a script's own functions of R's names in the
@@ -47,7 +49,9 @@ const wchar_t* const closeScript =
     L"  base::new.env(parent = base::baseenv()))\n"
     L"if (base::isNamespaceLoaded('grDevices') && !base::is.null(grDevices::dev.list()))\n"
     L"  grDevices::graphics.off()\n"
-    L"if (base::isNamespaceLoaded('vorpa4r')) vorpa4r::CloseProject()";
+    L"if (base::isNamespaceLoaded('vorpa4r') && 'vorpa4r' %in% "
+    L"base::names(base::getLoadedDLLs()))\n"
+    L"  vorpa4r::CloseProject()";
 constexpr unsigned int characterVectorType = 16;  // STRSXP
 constexpr int utf8Encoding = 1;                   // CE_UTF8
 constexpr unsigned int parseOk = 1;
@@ -170,25 +174,60 @@ void checkRCanHold(const RApi& r, const ScriptText& text) {
         throw std::runtime_error(text.failure);
 }
 
+// Evaluates R code of the plug-in's own in base's environment.
+SEXP evaluateText(const RApi& r, const char* code) {
+    SEXP source = r.Rf_protect(r.Rf_allocVector(characterVectorType, 1));
+    r.SET_STRING_ELT(source, 0, r.Rf_mkChar(code));
+    int status = 0;
+    SEXP parsed = r.Rf_protect(r.R_ParseVector(source, -1, &status, *r.R_NilValue));
+    SEXP value = *r.R_NilValue;
+    if (static_cast<unsigned int>(status) == parseOk && r.Rf_length(parsed) == 1)
+        value = r.Rf_eval(r.VECTOR_ELT(parsed, 0), *r.R_BaseEnv);
+    r.Rf_unprotect(2);
+    return value;
+}
+
 // The line of the script where top-level expression `index` begins, or 0. Only asked after
-// a failure: the parse that keeps source positions costs more than the plain one.
+// a failure: the parse that keeps source positions costs more than the plain one. It stops
+// at that expression, and it keeps no table of the script's tokens (R's parse data, many
+// times the size of the script, which a script of a million lines took gigabytes and
+// seconds to build); the setting that asks for the table is the script's again after.
 int expressionLine(const RApi& r, const ScriptText& text, int index) {
     if (r.R_NewEnv == nullptr || r.R_EmptyEnv == nullptr || r.Rf_getAttrib == nullptr ||
         r.Rf_install == nullptr || r.INTEGER == nullptr)
         return 0;
+    const bool canSetAside = r.R_PreserveObject != nullptr && r.R_ReleaseObject != nullptr &&
+                             r.Rf_eval != nullptr && r.R_BaseEnv != nullptr &&
+                             r.Rf_lang2 != nullptr;
+    SEXP kept = nullptr;  // the setting as the script had it
     int line = 0;
     auto find = [&] {
+        if (canSetAside) {
+            SEXP setting = evaluateText(r, ".Internal(options(keep.parse.data = FALSE))");
+            r.R_PreserveObject(setting);
+            kept = setting;
+        }
         SEXP source = r.Rf_protect(r.Rf_allocVector(characterVectorType, 1));
         r.SET_STRING_ELT(source, 0, rString(r, text));
         SEXP positions = r.Rf_protect(r.R_NewEnv(*r.R_EmptyEnv, 0, 0));
         int status = 0;
-        SEXP parsed = r.Rf_protect(r.R_ParseVector(source, -1, &status, positions));
+        SEXP parsed = r.Rf_protect(r.R_ParseVector(source, index + 1, &status, positions));
         SEXP references = r.Rf_getAttrib(parsed, r.Rf_install("srcref"));
         if (static_cast<unsigned int>(status) == parseOk && r.Rf_length(references) > index)
             line = r.INTEGER(r.VECTOR_ELT(references, index))[0];
         r.Rf_unprotect(3);
     };
-    return inTopLevel(r, find) ? line : 0;
+    const bool found = inTopLevel(r, find);
+    if (kept != nullptr) {
+        auto restore = [&] {
+            SEXP options = r.Rf_protect(r.Rf_lang2(r.Rf_install("options"), kept));
+            r.Rf_eval(r.Rf_lang2(r.Rf_install(".Internal"), options), *r.R_BaseEnv);
+            r.Rf_unprotect(1);
+        };
+        inTopLevel(r, restore);
+        r.R_ReleaseObject(kept);
+    }
+    return found ? line : 0;
 }
 
 // After a failure: R prints errors again as the script had it.

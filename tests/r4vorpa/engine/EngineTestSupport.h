@@ -10,9 +10,11 @@ namespace enginetest {
 inline std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // The script the engine runs when R is no longer wanted: it closes the package's project only
-// when a script has loaded the package.
+// when a script has loaded the package and has left its library loaded.
 inline bool isCloseScript(const std::string& script) {
-    return script.find("if (base::isNamespaceLoaded('vorpa4r')) vorpa4r::CloseProject()") !=
+    return script.find(
+               "if (base::isNamespaceLoaded('vorpa4r') && 'vorpa4r' %in% "
+               "base::names(base::getLoadedDLLs()))\n  vorpa4r::CloseProject()") !=
            std::string::npos;
 }
 

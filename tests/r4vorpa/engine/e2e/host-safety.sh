@@ -458,6 +458,55 @@ options(warn = 0); f <- function() warning("stock low"); f(); cat("no line end")
   expect_no_err 'hello|forecast|stock low'
   expect_no_out 'In addition'
   ;;
+long-failing-script)
+  # A failure names its line, found by parsing the script again with source positions: only
+  # up to the failing expression, and without R's table of every token (many times the size
+  # of the script), whose setting is the script's again after. So a long script that fails
+  # early takes no more of the host's memory than it does when it succeeds.
+  seq 1 200000 | sed 's/.*/x& <- &/' >"$work/body"
+  { echo 'x <- 1'; echo 'stop("demand is missing")'; cat "$work/body"; } >"$work/fails-early.R"
+  { echo 'x <- 1'; cat "$work/body"; } >"$work/succeeds.R"
+  script report.R 'status <- readLines("/proc/self/status")
+cat("peak", sub("[^0-9]*([0-9]+).*", "\\1", grep("^VmHWM", status, value = TRUE)), "\n")
+cat("keeps tokens:", getOption("keep.parse.data"), "\n")'
+  host "$work/succeeds.R" "$work/report.R"
+  expect_status 0
+  succeeds=$(sed -n 's/^peak \([0-9]*\) $/\1/p' "$work/out")
+  host "$work/fails-early.R" "$work/report.R"
+  expect_status 1
+  expect_err "$(raised 'Error: demand is missing')"
+  expect_err '^at line 2 of the script$'
+  expect_out '^keeps tokens: TRUE $'
+  fails=$(sed -n 's/^peak \([0-9]*\) $/\1/p' "$work/out")
+  [[ -n $succeeds && -n $fails ]] || fail "no peak memory reported"
+  ((fails * 4 < succeeds * 5)) ||
+    fail "failing early took $fails kB at the peak, running the script through $succeeds kB"
+  # The line of an expression that follows others on its line, or expressions over several
+  # lines, and after a script that keeps no token table of its own.
+  script fails-later.R 'options(keep.parse.data = FALSE)
+f <- function(x) {
+  x + 1
+}
+
+y <- f(1); stop("stock is negative")'
+  host "$work/fails-later.R" "$work/report.R"
+  expect_status 1
+  expect_err "$(raised 'Error: stock is negative')"
+  expect_err '^at line 6 of the script$'
+  expect_out '^keeps tokens: FALSE $'
+  ;;
+package-library-unloaded)
+  # A script that unloads the package's library leaves R no close call to make: stopping R,
+  # between scripts and at the end, is no failure of the model's.
+  script unloads.R 'library(vorpa4r); x <- GetData("Output")
+library.dynam.unload("vorpa4r", system.file(package = "vorpa4r"))'
+  script after.R "$after_script"
+  host --save "$work/saved.json" "$work/unloads.R" --restart "$work/after.R"
+  expect_status 0
+  expect_no_err 'error raised'
+  expect_out '^R still runs$'
+  [[ -s $work/saved.json ]] || fail "the project was not saved after R stopped"
+  ;;
 close-without-package)
   # Stopping R costs nothing when no script used the package, installed or not.
   script one.R 'x <- 1'
