@@ -2,6 +2,7 @@
 // them on a stack of shared references, so that nested starts and stops pair up.
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/CallTurn.h"
@@ -23,6 +24,13 @@ namespace {
 struct EnginesEndFirst {
     ~EnginesEndFirst() { g_REngines.clear(); }
 };
+
+// Set while the last stop closes what scripts left open, on the thread that holds the turn.
+bool g_Stopping = false;
+struct Stopping {
+    Stopping() { g_Stopping = true; }
+    ~Stopping() { g_Stopping = false; }
+};
 }  // namespace
 
 R4VORPA_EXPORT void R_initialize(const wchar_t* rHome) {
@@ -32,6 +40,15 @@ R4VORPA_EXPORT void R_initialize(const wchar_t* rHome) {
     if (!g_REngines.empty()) {
         // A nested start shares the running engine whatever R home it names.
         r4vorpa::guarded(L"R_initialize", [] { g_REngines.push_back(g_REngines.back()); });
+        return;
+    }
+    // What the stop runs in R may reach the procedures (an exit finalizer through .C of this
+    // library). A start there would leave R started behind the model's back, and the model's
+    // next stop would close nothing.
+    if (g_Stopping) {
+        r4vorpa::guarded(L"R_initialize", [] {
+            throw std::runtime_error("R_initialize: R cannot be started while it is being stopped");
+        });
         return;
     }
     r4vorpa::guarded(L"R_initialize", [rHome, &copyEnds] {
@@ -64,11 +81,14 @@ R4VORPA_EXPORT void R_terminate() {
     if (!g_REngines.empty()) return;  // only a nested start undone; R keeps running
 
     std::exception_ptr failure;
-    try {
-        r4vorpa::endingForkedCopies(copyEnds, [&engine] { engine->terminate(); });
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        const Stopping stopping;
+        try {
+            r4vorpa::endingForkedCopies(copyEnds, [&engine] { engine->terminate(); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        engine.reset();  // the last reference: the destructor runs the close script again
     }
-    engine.reset();  // the last reference: the destructor runs the close script again
     if (failure) r4vorpa::guarded(L"R_terminate", [&failure] { std::rethrow_exception(failure); });
 }

@@ -369,6 +369,29 @@ state("running script after")'
   expect_out '^running script after in model-files mask 77 C $'
   [[ -s $work/saved.json ]] || fail "the project was not saved in the host's working directory"
   ;;
+start-while-stopping)
+  # What the stop runs in R may reach the plug-in's procedures (an exit finalizer through .C
+  # of the library): a start there would leave R started behind the model's back, and the
+  # model's next stop would close nothing. It is refused as an error. A start a script makes
+  # and undoes itself is no error.
+  script starts-at-stop.R 'plugin <- dyn.load("'"$build"'/libr4vorpa.so")
+wide <- function(text) c(writeBin(utf8ToInt(text), raw(), size = 4), as.raw(c(0, 0, 0, 0)))
+call <- function(name, ...) invisible(.C(getNativeSymbolInfo(name, plugin), ...))
+call("R_initialize", wide(R.home())); call("R_terminate")
+e <- new.env(); reg.finalizer(e, function(e) call("R_initialize", wide(R.home())), onexit = TRUE)'
+  script next.R 'cat("the next script runs\n")
+f <- new.env(); reg.finalizer(f, function(f) cat("its exit finalizer runs at its stop\n"), onexit = TRUE)'
+  script after.R "$after_script"
+  host "$work/starts-at-stop.R" --restart "$work/next.R" --restart "$work/after.R"
+  expect_status 1
+  expect_count 'error raised' "$work/err" 1
+  expect_err '^vorpa-host: error raised in R_initialize \(severity 1\): R_initialize: R cannot be started while it is being stopped$'
+  expect_out '^the next script runs$'
+  expect_out '^R still runs$'
+  finalized=$(grep -n 'its exit finalizer runs at its stop' "$work/out" | cut -d: -f1)
+  still=$(grep -n '^R still runs$' "$work/out" | cut -d: -f1)
+  [[ -n $finalized && $finalized -lt $still ]] || fail "the stop after the next script closed nothing"
+  ;;
 forked-copies)
   # A copy of R that a script forks (parallel's mcfork) may run on to the script's end, as
   # under Rscript, where it then ends. Back at the host it would be a second host: raising
