@@ -107,8 +107,10 @@ ctrl-c)
   script after.R "$after_script"
   for body in 'repeat {}' 'Sys.sleep(50)' 'x <- system("sleep 100", intern = TRUE)'; do
     script stopped.R "cat(\"running\n\"); $body"
-    timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" "$work/stopped.R" \
-      "$work/after.R" >"$work/out" 2>"$work/err" < <(sleep $limit) &
+    rm -f "$work/log"
+    timeout -s KILL $limit "$build/vorpa-host" --project "$here/model.json" \
+      --message-log "$work/log" "$work/stopped.R" "$work/after.R" >"$work/out" 2>"$work/err" \
+      < <(sleep $limit) &
     pid=$!
     for ((i = 0; i < 100; i++)); do grep -q running "$work/out" && break; sleep 0.1; done
     sleep 0.5
@@ -119,6 +121,7 @@ ctrl-c)
     expect_status 1
     expect_err "$(raised 'interrupted$')"
     expect_out '^R still runs$'
+    expect_count '^$' "$work/log" 0  # R's line end for the interrupt is no message
   done
   ;;
 broken-pipe)
