@@ -27,8 +27,10 @@ SetData(data, identifierName, modeForUnknownElements)
   and name), the row and the value. Refused are: a missing value (\code{NA}) as a label or
   a text; text that is not valid in its encoding; a factor, \code{Date}, \code{POSIXct},
   \code{difftime} or \code{integer64} column where numbers are stored (convert explicitly,
-  e.g. \code{as.numeric(as.character(x))}); a matrix column of more than one column; a
-  list classed as a data frame whose columns are not equally long; a number with a fraction, or outside the integer range,
+  e.g. \code{as.numeric(as.character(x))}); a matrix column of more than one column, and a
+  data frame as a column (give each of its columns a column of its own); an environment or
+  a function as a column; data that is no data frame and that \code{as.data.frame} has no
+  method for; a list classed as a data frame whose columns are not equally long; a number with a fraction, or outside the integer range,
   where integers are stored; labels of a set of integers that are no integers; and, in mode
   0, labels that their sets lack (the message gives the first row and how many rows have
   such labels). A factor's labels are its level texts; a factor whose levels are no texts is
@@ -38,7 +40,10 @@ SetData(data, identifierName, modeForUnknownElements)
   \eqn{10^{15}}{10^15} in magnitude is its digits (\code{1e5} is the label \code{"100000"}, not
   \code{"1e+05"}), as in an integer column, also where the double has a class (\code{I()}'s,
   or one that only marks what the numbers mean) whose \code{as.character} gives R's text of
-  the number; texts of a class's own (a \code{Date}'s) are kept. A text value is
+  the number; texts of a class's own (a \code{Date}'s) are kept. A \code{POSIXlt} column
+  gives the labels and texts of the \code{POSIXct} that \code{as.POSIXct} makes of it.
+  The conversions are base R's (\code{as.data.frame}, \code{as.character}), whatever the
+  caller's global environment names so; the methods of a class are found as from R code. A text value is
   \code{as.character}'s text of the number. An error in a class's \code{as.character}
   refuses the write: its message then starts with the column, and the error keeps its class. A name or a call given as \code{data} is refused, not evaluated, and so is a data
   frame of more than 2147483647 rows.

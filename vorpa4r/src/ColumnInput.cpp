@@ -59,6 +59,15 @@ void refuseWideMatrix(SEXP column, const std::string& where) {
            " cannot be written as one column; give each of its columns a data frame column");
 }
 
+// A data frame in a column holds columns of its own; only they can be written, each as a
+// column of the frame.
+void refuseNestedFrame(SEXP column, const std::string& where) {
+    if (TYPEOF(column) == VECSXP && Rf_inherits(column, "data.frame"))
+        refuse("A data frame" + placeOf(where) +
+               " cannot be written as one column; give each of its columns a column of the "
+               "frame written");
+}
+
 void refuseCodedNumbers(SEXP column, const std::string& where) {
     if (Rf_isFactor(column))
         refuse("A factor" + placeOf(where) +
@@ -216,7 +225,7 @@ int labelInteger(SEXP charsxp, const std::string& where, R_xlen_t row) {
     if (charsxp == NA_STRING) return NA_INTEGER;
     int value = 0;
     if (!parseInteger(CHAR(charsxp), value))
-        refuse("Label " + shownText(charsxp) + placeOf(where, row) +
+        refuse("Label " + writtenText(charsxp) + placeOf(where, row) +
                " is not an integer, as the labels of a set of integers are");
     return value;
 }
@@ -244,6 +253,7 @@ std::string placeOf(const std::string& where, R_xlen_t row) {
 
 Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where) {
     refuseWideMatrix(column, where);
+    refuseNestedFrame(column, where);
     refuseCodedNumbers(column, where);
     switch (TYPEOF(column)) {
         case REALSXP:
@@ -263,6 +273,7 @@ Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where) {
 
 Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::string& where) {
     refuseWideMatrix(column, where);
+    refuseNestedFrame(column, where);
     const R_xlen_t n = Rf_xlength(column);
     if (Rf_isFactor(column)) {
         if (role == ColumnRole::Values) refuseCodedNumbers(column, where);
@@ -346,7 +357,18 @@ Rcpp::CharacterVector factorLevelsForWrite(SEXP column, const std::string& where
 
 Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where) {
     refuseWideMatrix(column, where);
+    refuseNestedFrame(column, where);
     if (Rf_isFactor(column)) throw std::logic_error("a factor's texts are its levels, by code");
+    // A POSIXlt holds the same times as the POSIXct R makes of it, and shows them alike: its
+    // texts and labels are that POSIXct's.
+    if (TYPEOF(column) == VECSXP && Rf_inherits(column, "POSIXlt")) {
+        SEXP times = callInterruptibleNamingErrors(
+            "as.POSIXct", column, "as.POSIXct of the data" + placeOf(where) + " failed: ");
+        if (TYPEOF(times) != REALSXP || !Rf_inherits(times, "POSIXct"))
+            refuse("as.POSIXct of the POSIXlt" + placeOf(where) + " gave no POSIXct");
+        const Rcpp::RObject kept(times);
+        return textsForWrite(kept, role, where);
+    }
     if (TYPEOF(column) == REALSXP && Rf_inherits(column, "integer64"))
         return integer64Texts(column);
     // A class's own as.character decides its texts.

@@ -14,7 +14,7 @@ namespace R {
 
 // `call` evaluated in the global environment, as base::allowInterrupts(call).
 SEXP evalInterruptible(SEXP call);
-// function(x), the function found from the global environment as R code finds it.
+// base::function(x), evaluated in the global environment: methods dispatch as from R code.
 SEXP callInterruptible(const char* function, SEXP x);
 // As callInterruptible, except that an R error raised there reads `prefix` (UTF-8) before its
 // message, for the caller to say what failed (a column's name); it keeps its class and call.

@@ -135,6 +135,36 @@ std::string shownText(SEXP charsxp) {
     return shown + "\"";
 }
 
+std::string writtenText(SEXP charsxp) {
+    std::string text;
+    try {
+        text = charsxpToUtf8(charsxp);
+        Vorpa::utf8ToWide(text.data(), text.size());
+    } catch (const std::runtime_error&) {
+        return shownText(charsxp);
+    }
+    const size_t length = text.size();
+    if (length > Vorpa::MessageTextBytes) {
+        size_t cut = Vorpa::MessageTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+    }
+    std::string shown = "\"";
+    for (const char byte : text) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        // Characters that print as nothing, or would end the quotes, are shown by their code.
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        } else {
+            shown.push_back(byte);
+        }
+    }
+    if (text.size() < length) return shown + "...\" (" + std::to_string(length) + " bytes)";
+    return shown + "\"";
+}
+
 namespace {
 // What an argument is, for the message that refuses it.
 std::string described(SEXP x) {

@@ -21,6 +21,10 @@ SEXP utf8ToCharsxp(const std::string& text);
 // The bytes of a text as a reader can see them: printable ASCII as it is, the rest escaped; a
 // long one cut as messageText cuts it.
 std::string shownText(SEXP charsxp);
+// A text that can be read, in quotes as it was written, any character included; control
+// characters, quotes and backslashes escaped as shownText does, and a long one cut as
+// messageText cuts it. A text that cannot be read is shown as shownText shows it.
+std::string writtenText(SEXP charsxp);
 
 // The one string of a character vector of length 1, as the entry points take it; a missing
 // value is refused.

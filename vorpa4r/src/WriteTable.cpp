@@ -50,14 +50,40 @@ namespace {
 // conversion it would be evaluated. Its type is refused with its column.
 bool isCode(SEXP column) { return TYPEOF(column) == SYMSXP || TYPEOF(column) == LANGSXP; }
 
+bool isTimeFields(SEXP column) {
+    return TYPEOF(column) == VECSXP && Rf_inherits(column, "POSIXlt");
+}
+
 // A vector's rows are its length, the length of its as.list, and a matrix's or an array's
 // are its first extent; only other objects need converting. `where` names the column in
 // the refusal of an object that as.list cannot convert (an external pointer, an S4 object).
 R_xlen_t rowsOf(SEXP column, const std::function<std::string()>& where) {
     SEXP dim = Rf_getAttrib(column, R_DimSymbol);
     if (TYPEOF(dim) == INTSXP && Rf_xlength(dim) >= 2) return INTEGER(dim)[0];
+    // A POSIXlt is a list of fields; its own length method counts its times.
+    if (isTimeFields(column)) {
+        SEXP length = callInterruptibleNamingErrors(
+            "length", column, "length of the data in " + where() + " failed: ");
+        const double rows = Rf_asReal(length);
+        if (Rf_xlength(length) != 1 || !(rows >= 0))
+            throw Vorpa::VorpaException("A POSIXlt in " + where() + " gives no count of its times");
+        return static_cast<R_xlen_t>(rows);
+    }
     if (Rf_isVectorAtomic(column) || TYPEOF(column) == VECSXP || isCode(column))
         return Rf_xlength(column);
+    // as.list would make a list of what an environment holds, or of a function's arguments
+    // and body, and count that as rows.
+    switch (TYPEOF(column)) {
+        case ENVSXP:
+        case CLOSXP:
+        case BUILTINSXP:
+        case SPECIALSXP:
+            throw Vorpa::VorpaException(
+                "Data of type " + std::string(Rf_type2char(TYPEOF(column))) + " in " + where() +
+                " cannot be written: a column holds one value a row");
+        default:
+            break;
+    }
     SEXP list = callInterruptibleNamingErrors(
         "as.list", column,
         "Data of type " + std::string(Rf_type2char(TYPEOF(column))) + " in " + where() +
@@ -67,8 +93,11 @@ R_xlen_t rowsOf(SEXP column, const std::function<std::string()>& where) {
 
 bool isListObject(SEXP column) { return OBJECT(column) && TYPEOF(column) == VECSXP; }
 
-// Columns whose length is no count of rows, left out when the rows are counted.
-bool isUncounted(SEXP column) { return isListObject(column) || isCode(column); }
+// Columns whose length is no count of rows, left out when the rows are counted; a POSIXlt
+// counts its rows by its own method.
+bool isUncounted(SEXP column) {
+    return (isListObject(column) && !isTimeFields(column)) || isCode(column);
+}
 
 std::string capitalised(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = text[0] - 'a' + 'A';

@@ -209,26 +209,27 @@ test_that("an interrupt during a write is acted on once the write is done", {
   skip_without_engine()
   # In a process of its own, which interrupts itself: R acts on a pending interrupt when a
   # garbage collection ends, and the conversion of numbers to labels calls back into R, here
-  # into a conversion that leaves an interrupt pending and makes every allocation collect
+  # into a class's conversion that leaves an interrupt pending and makes every allocation collect
   # (numbers with a fraction: whole ones are labels without R code).
   run <- run_fresh(c(
     fresh_session(),
     'invisible(GetData("Spare"))',
     'start <- handles()',
-    'as.character <- function(x, ...) {',
-    '  texts <- base::as.character(x, ...)',
+    'as.character.pinging <- function(x, ...) {',
+    '  texts <- base::as.character(unclass(x), ...)',
     '  suspendInterrupts(tools::pskill(Sys.getpid(), tools::SIGINT))',
     '  gctorture(TRUE)',
     '  texts',
     '}',
-    'rows <- data.frame(Cities = c(101.5, 102.5), Years = 2020L, v = 1:2)',
+    'rows <- data.frame(Cities = I(structure(c(101.5, 102.5), class = "pinging")), Years = 2020L,',
+    '                   v = 1:2)',
     'for (write in list(SetData, UpdateData, SetData)) {',
     '  r <- tryCatch({ write(rows, "Spare", 1); for (i in 1:5000) NULL; "not interrupted" },',
     '                interrupt = function(e) "interrupted")',
     '  gctorture(FALSE)',
     '  cat(r, nrow(GetData("Spare")), handles() - start, "\\n")',
     '}',
-    'rm(as.character)',
+    'rm(as.character.pinging)',
     'cat(tryCatch(SetData(data.frame(Cities = "Lima", Years = 2020L, v = 1), "Spare", 0),',
     '             error = function(e) "refused"), "\\n")'))
   expect_equal(run$status, 0L)

@@ -274,6 +274,7 @@ test_that("writes that would not store what was meant are refused, and change no
   stock <- GetData("Stock")
   spare <- GetData("Spare")
   motto <- GetData("Motto")
+  flow <- GetData("Flow")
   hint <- "convert it explicitly, for example with as.numeric(as.character(x))"
   # identifier, data, mode, message (fixed text)
   cases <- list(
@@ -342,12 +343,41 @@ test_that("writes that would not store what was meant are refused, and change no
     list("Spare", with_column(data.frame(Cities = "Rome", Years = 2020L), "v", array(1:4, c(1, 2, 2))), 1,
          "An array of 4 values a row in column 3 ('v') cannot be written as one column"),
     # Objects built on lists in the first place: their length counts no rows.
-    list("Spare", with_column(data.frame(Cities = c("a", "b"), Years = 2020L, v = 1), "Cities",
+    list("Spare", with_column(data.frame(Cities = c("a", "b"), Years = 2020L, v = 1), "Years",
                               as.POSIXlt(c("2024-01-01", "2024-02-01"), tz = "UTC")), 1,
-         "Data of type list in column 1 ('Cities') cannot be written as text"),
+         "A POSIXlt in column 2 ('Years') cannot be written as the integers of a set"),
     list("Spare", with_column(data.frame(Cities = c("a", "b"), Years = 2020L, v = 1), "Cities",
                               data.frame(name = c("Rome", "Oslo"))), 1,
-         "Data of type list in column 1 ('Cities') cannot be written as text"),
+         "A data frame in column 1 ('Cities') cannot be written as one column; give each of its columns a column of the frame written"),
+    list("Spare", with_column(data.frame(Cities = c("a", "b"), Years = 2020L, v = 1), "v",
+                              data.frame(a = 1:2, b = 3:4)), 1,
+         "A data frame in column 3 ('v') cannot be written as one column"),
+    list("Motto", with_column(data.frame(Cities = c("Paris", "Rome")), "Motto",
+                              data.frame(a = c("x", "y"))), 1,
+         "A data frame in column 2 ('Motto') cannot be written as one column"),
+    # A POSIXlt counts its times as its rows, not its fields.
+    list("Spare", unequal_frame(Cities = as.POSIXlt(c("2024-01-01", "2024-02-01", "2024-03-01"), tz = "UTC"),
+                                Years = 2020:2021, v = c(1, 2)), 1,
+         "Column 2 ('Years') has 2 rows and column 1 ('Cities') has 3: the columns of a data frame must be equally long"),
+    # Environments and functions hold no values, one a row: what as.list makes of them is no
+    # count of rows.
+    list("Spare", unequal_frame(Cities = "Rome", Years = 2020L, v = new.env()), 1,
+         "Data of type environment in column 3 ('v') cannot be written: a column holds one value a row"),
+    list("Spare", unequal_frame(Cities = "Rome", Years = 2020L, v = function(x) x), 1,
+         "Data of type closure in column 3 ('v') cannot be written: a column holds one value a row"),
+    list("Spare", unequal_frame(Cities = sum, Years = 2020L, v = 1), 1,
+         "Data of type builtin in column 1 ('Cities') cannot be written: a column holds one value a row"),
+    list("Spare", unequal_frame(Cities = "Rome", Years = 2020L, v = `if`), 1,
+         "Data of type special in column 3 ('v') cannot be written: a column holds one value a row"),
+    # A label of a set of integers is shown as it was written, whatever its characters.
+    list("Stock", data.frame(Hubs = "Paris", Years = "2020\u00f6", Stock = 1L), 1,
+         "Label \"2020\u00f6\" in column 2 ('Years') at row 1 is not an integer"),
+    list("Stock", data.frame(Hubs = "Paris", Years = marked(c(0x5a, 0x77, 0xf6), "latin1"), Stock = 1L), 1,
+         "Label \"Zw\u00f6\" in column 2 ('Years') at row 1 is not an integer"),
+    list("Stock", data.frame(Hubs = "Paris", Years = "20\n\"20", Stock = 1L), 1,
+         "Label \"20\\x0a\\x2220\" in column 2 ('Years') at row 1 is not an integer"),
+    list("Stock", data.frame(Hubs = "Paris", Years = strrep("\u00f6", 100), Stock = 1L), 1,
+         paste0("Label \"", strrep("\u00f6", 40), "...\" (200 bytes) in column 2 ('Years') at row 1")),
     # Lists dressed up as data frames: no row of the longer column may be dropped.
     list("Spare", unequal_frame(Cities = c("Paris", "Rome"), Years = 2020:2021, v = c(1, 2, 3)), 1,
          "Column 3 ('v') has 3 rows and column 1 ('Cities') has 2: the columns of a data frame must be equally long"),
@@ -382,6 +412,25 @@ test_that("writes that would not store what was meant are refused, and change no
          paste0("Couldn't find set element with label ", strrep("L", 80), "... (100000 bytes) in Set Cities")))
   for (case in scalars)
     expect_error(SetData(case[[2]], case[[1]], 1), case[[3]], fixed = TRUE, label = case[[3]])
+  # Data as.data.frame has no method for is refused as what it is, scalar or not; a class's own
+  # method keeps its own error.
+  registerS3method("as.data.frame", "vorpaTestFailingFrame",
+                   function(x, ...) stop("the class's own failure"), envir = globalenv())
+  no_method <- " cannot be written: it is no data frame, and as.data.frame has no method to make one of it"
+  unframed <- list(
+    list(structure(3, class = "vorpaTestNoFrame"), paste0("An object of class \"vorpaTestNoFrame\"", no_method)),
+    list(structure(list(Cities = "Rome", v = 1), class = c("vorpaTestNoFrame", "vorpaTestToo")),
+         paste0("An object of class \"vorpaTestNoFrame\", \"vorpaTestToo\"", no_method)),
+    list(new.env(), paste0("Data of type environment", no_method)),
+    list(function(x) x, paste0("Data of type closure", no_method)),
+    list(sum, paste0("Data of type builtin", no_method)),
+    list(structure(3, class = "vorpaTestFailingFrame"), "the class's own failure"))
+  for (identifier in c("Budget", "Flow", "Spare"))
+    for (case in unframed)
+      expect_error(SetData(case[[1]], identifier, 1), case[[2]], fixed = TRUE,
+                   label = paste(identifier, case[[2]]))
+  expect_identical(GetData("Budget"), 3.5)
+  expect_identical(GetData("Flow"), flow)
   expect_identical(GetData("Count"), 7L)
   expect_identical(GetData("Slogan"), "Vorpa für alle")
   expect_identical(GetData("Capital"), "Paris")

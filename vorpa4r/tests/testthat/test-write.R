@@ -368,3 +368,82 @@ test_that("a write in mode 1 adds many new integers in random order to an intege
                        "Load", 1), "label 1073741826 .*row 2")
   CloseProject()
 })
+
+test_that("a caller's own as.character, as.data.frame and as.list do not replace base's in writes", {
+  open_model()
+  masks <- c("as.character", "as.data.frame", "as.list")
+  for (name in masks)
+    assign(name, function(x, ...) stop("the caller's own conversion ran"), envir = globalenv())
+  on.exit(rm(list = masks, envir = globalenv()), add = TRUE)
+  # A class's methods, defined where the caller defines functions, still decide its texts and
+  # its frame.
+  methods <- list(
+    as.character.cityCode = function(x, ...) c("Paris", "Berlin")[unclass(x)],
+    as.data.frame.vorpaTestMoney = function(x, ...) base::data.frame(v = unclass(x) * 100),
+    as.data.frame.vorpaTestRows = function(x, ...) base::data.frame(Cities = "Paris", Flow = x$flow))
+  for (name in names(methods)) assign(name, methods[[name]], envir = globalenv())
+  on.exit(rm(list = names(methods), envir = globalenv()), add = TRUE)
+  # identifier, data: what each reaches (as.data.frame, as.character of numbers, of a class,
+  # as.list of an object), and what GetData then gives.
+  cases <- list(
+    list("Flow", list(Cities = c("Paris", "Berlin"), Flow = c(1, 2)),
+         data.frame(Cities = c("Berlin", "Paris"), Flow = c(2, 1))),
+    list("Motto", data.frame(Cities = c("Paris", "Berlin"), Motto = c(1.5, 2)),
+         data.frame(Cities = c("Berlin", "Paris"), Motto = c("2", "1.5"))),
+    list("Flow", data.frame(Cities = I(structure(2:1, class = "cityCode")), Flow = c(3, 4)),
+         data.frame(Cities = c("Berlin", "Paris"), Flow = c(3, 4))),
+    list("Motto", data.frame(Cities = "Paris", Motto = as.POSIXct("2024-01-02", tz = "UTC")),
+         data.frame(Cities = "Paris", Motto = "2024-01-02")),
+    list("Flow", structure(list(flow = 6), class = "vorpaTestRows"),
+         data.frame(Cities = "Paris", Flow = 6)),
+    list("Budget", 4.5, 4.5),
+    list("Budget", structure(1.25, class = "vorpaTestMoney"), 125))
+  for (write in list(SetData, UpdateData))
+    for (case in cases) {
+      if (case[[1]] == "Budget") {
+        if (identical(write, UpdateData)) next
+      } else {
+        SetData(GetData(case[[1]])[0, ], case[[1]], 0)
+      }
+      write(case[[2]], case[[1]], 0)
+      expect_identical(GetData(case[[1]]), case[[3]], label = case[[1]])
+    }
+  CloseProject()
+})
+
+test_that("a POSIXlt column is written as the POSIXct R makes of it, as texts and as labels", {
+  open_model()
+  # Local time, UTC, and a fraction of a second, which R does not show.
+  times <- list(as.POSIXlt(c("2024-03-31 02:30:00", "2024-07-01 12:00:00")),
+                as.POSIXlt(c("2020-01-01 10:00:00", "2021-05-05 00:00:00"), tz = "UTC"),
+                as.POSIXlt(c(1.5, 86400), origin = "1970-01-01", tz = "UTC"))
+  # data.frame() would make a POSIXct of a POSIXlt; a column assigned after keeps it.
+  framed <- function(..., at) {
+    frame <- data.frame(...)
+    function(t) {
+      frame[[at]] <- t
+      frame
+    }
+  }
+  # identifier, mode, the frame to write of the times
+  cases <- list(
+    list("Motto", 0, framed(Cities = c("Paris", "Berlin"), Motto = "", at = "Motto")),
+    list("Flow", 1, framed(Cities = "", Flow = c(1, 2), at = "Cities")),
+    list("Nearest", 1, framed(Cities = c("Paris", "Berlin"), Cities.1 = "", at = "Cities.1")))
+  for (write in list(SetData, UpdateData))
+    for (case in cases)
+      for (t in times) {
+        written <- function(data) {
+          SetData(GetData(case[[1]])[0, ], case[[1]], 0)
+          write(data, case[[1]], case[[2]])
+          GetData(case[[1]])
+        }
+        as_ct <- written(case[[3]](as.POSIXct(t)))
+        expect_identical(written(case[[3]](t)), as_ct, label = case[[1]])
+        expect_true(format(t[1]) %in% unlist(as_ct), label = format(t[1]))
+      }
+  # A scalar too.
+  SetData(as.POSIXlt("2024-01-02 03:04:05", tz = "UTC"), "Slogan", 0)
+  expect_identical(GetData("Slogan"), "2024-01-02 03:04:05")
+  CloseProject()
+})
