@@ -251,6 +251,24 @@ std::string placeOf(const std::string& where, R_xlen_t row) {
     return where.empty() ? "" : " in " + where + " at row " + std::to_string(row + 1);
 }
 
+bool isTimeFields(SEXP column) {
+    return TYPEOF(column) == VECSXP && Rf_inherits(column, "POSIXlt");
+}
+
+R_xlen_t timeCount(SEXP column, const std::string& where) {
+    SEXP length = callInterruptibleNamingErrors(
+        "length", column, "length of the data" + placeOf(where) + " failed: ");
+    // Read without R's coercion, whose warning a caller may make an error that jumps.
+    double count = -1;
+    if (Rf_xlength(length) == 1 && TYPEOF(length) == INTSXP && INTEGER(length)[0] != NA_INTEGER)
+        count = INTEGER(length)[0];
+    else if (Rf_xlength(length) == 1 && TYPEOF(length) == REALSXP)
+        count = REAL(length)[0];
+    if (!(count >= 0 && count == std::trunc(count) && count < 0x1p62))
+        refuse("A POSIXlt" + placeOf(where) + " gives no count of its times");
+    return static_cast<R_xlen_t>(count);
+}
+
 Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where) {
     refuseWideMatrix(column, where);
     refuseNestedFrame(column, where);
@@ -361,13 +379,17 @@ Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::str
     if (Rf_isFactor(column)) throw std::logic_error("a factor's texts are its levels, by code");
     // A POSIXlt holds the same times as the POSIXct R makes of it, and shows them alike: its
     // texts and labels are that POSIXct's.
-    if (TYPEOF(column) == VECSXP && Rf_inherits(column, "POSIXlt")) {
-        SEXP times = callInterruptibleNamingErrors(
-            "as.POSIXct", column, "as.POSIXct of the data" + placeOf(where) + " failed: ");
+    if (isTimeFields(column)) {
+        const R_xlen_t rows = timeCount(column, where);
+        const Rcpp::RObject times(callInterruptibleNamingErrors(
+            "as.POSIXct", column, "as.POSIXct of the data" + placeOf(where) + " failed: "));
         if (TYPEOF(times) != REALSXP || !Rf_inherits(times, "POSIXct"))
             refuse("as.POSIXct of the POSIXlt" + placeOf(where) + " gave no POSIXct");
-        const Rcpp::RObject kept(times);
-        return textsForWrite(kept, role, where);
+        if (Rf_xlength(times) != rows)
+            refuse("as.POSIXct of the POSIXlt" + placeOf(where) + " gave " +
+                   std::to_string(Rf_xlength(times)) + " times, not one for each of its " +
+                   std::to_string(rows) + " rows");
+        return textsForWrite(times, role, where);
     }
     if (TYPEOF(column) == REALSXP && Rf_inherits(column, "integer64"))
         return integer64Texts(column);

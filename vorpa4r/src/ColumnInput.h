@@ -25,6 +25,11 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
 // factor, whose cells are read by their codes (factorLevelsForWrite).
 Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where);
 
+// A POSIXlt, a list of fields of which its own length method counts the times: the rows of a
+// column, checked here.
+bool isTimeFields(SEXP column);
+R_xlen_t timeCount(SEXP column, const std::string& where);
+
 // The level texts of a factor, whose cells name them by their codes (1 for the first; any
 // other code is a missing value); an empty vector for a factor without levels.
 Rcpp::CharacterVector factorLevelsForWrite(SEXP column, const std::string& where);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "ColumnInput.h"
 #include "ColumnNames.h"
 #include "RCalls.h"
 #include "RText.h"
@@ -50,10 +51,6 @@ namespace {
 // conversion it would be evaluated. Its type is refused with its column.
 bool isCode(SEXP column) { return TYPEOF(column) == SYMSXP || TYPEOF(column) == LANGSXP; }
 
-bool isTimeFields(SEXP column) {
-    return TYPEOF(column) == VECSXP && Rf_inherits(column, "POSIXlt");
-}
-
 // A vector's rows are its length, the length of its as.list, and a matrix's or an array's
 // are its first extent; only other objects need converting. `where` names the column in
 // the refusal of an object that as.list cannot convert (an external pointer, an S4 object).
@@ -61,14 +58,7 @@ R_xlen_t rowsOf(SEXP column, const std::function<std::string()>& where) {
     SEXP dim = Rf_getAttrib(column, R_DimSymbol);
     if (TYPEOF(dim) == INTSXP && Rf_xlength(dim) >= 2) return INTEGER(dim)[0];
     // A POSIXlt is a list of fields; its own length method counts its times.
-    if (isTimeFields(column)) {
-        SEXP length = callInterruptibleNamingErrors(
-            "length", column, "length of the data in " + where() + " failed: ");
-        const double rows = Rf_asReal(length);
-        if (Rf_xlength(length) != 1 || !(rows >= 0))
-            throw Vorpa::VorpaException("A POSIXlt in " + where() + " gives no count of its times");
-        return static_cast<R_xlen_t>(rows);
-    }
+    if (isTimeFields(column)) return timeCount(column, where());
     if (Rf_isVectorAtomic(column) || TYPEOF(column) == VECSXP || isCode(column))
         return Rf_xlength(column);
     // as.list would make a list of what an environment holds, or of a function's arguments

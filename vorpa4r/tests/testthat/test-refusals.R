@@ -448,7 +448,15 @@ test_that("data R cannot read as columns of rows is refused, without running any
   registerS3method("as.character", "short", function(x, ...) "Rome", envir = globalenv())
   registerS3method("as.character", "long", function(x, ...) c("Rome", "Oslo", "Lima"),
                    envir = globalenv())
+  registerS3method("as.POSIXct", "vorpaTestLongTimes",
+                   function(x, ...) .POSIXct(c(1, 2, 3), tz = "UTC"), envir = globalenv())
+  registerS3method("length", "vorpaTestOddLength", function(x) "two", envir = globalenv())
   texts_of <- function(class) structure(c(1, 2), class = class)
+  times_of <- function(class) {
+    times <- as.POSIXlt(c("2024-01-01", "2024-02-01"), tz = "UTC")
+    class(times) <- c(class, class(times))
+    times
+  }
   frame <- function(cities) {
     df <- data.frame(Cities = c("a", "b"), Years = 2020L, v = 1)
     df$Cities <- cities
@@ -479,6 +487,13 @@ test_that("data R cannot read as columns of rows is refused, without running any
     list(frame(texts_of("listed")), "gave data of type list, not one text for each of its 2 rows"),
     list(frame(texts_of("short")), "gave 1 text, not one text for each of its 2 rows"),
     list(frame(texts_of("long")), "gave 3 texts, not one text for each of its 2 rows"),
+    # A POSIXlt whose class gives more times than it counts, or no count (a text, which R's
+    # coercion would warn of, and the caller may make warnings errors).
+    list(frame(times_of("vorpaTestLongTimes")),
+         "as.POSIXct of the POSIXlt in column 1 ('Cities') gave 3 times, not one for each of its 2 rows"),
+    list(unequal_frame(Years = c(2020L, 2020L), Cities = times_of("vorpaTestOddLength"),
+                       Spare = c(1, 2)),
+         "A POSIXlt in column 2 ('Cities') gives no count of its times"),
     # Objects that are no vectors, and that as.list cannot make a list of.
     list(structure(list(Cities = "Rome", Years = 2020L, v = new("externalptr")),
                    class = "data.frame", row.names = 1L),
@@ -487,9 +502,11 @@ test_that("data R cannot read as columns of rows is refused, without running any
                    class = "data.frame", row.names = 1L),
          "Data of type S4 in column 1 ('Cities') cannot be written: as.list failed: no method for coercing this S4 class to a vector"))
   start <- live_handles()
+  old <- options(warn = 2)
   for (write in list(SetData, UpdateData))
     for (case in cases)
       expect_error(write(case[[1]], "Spare", 1), case[[2]], fixed = TRUE, label = case[[2]])
+  options(old)
   for (data in list(structure(2.5, class = "data.frame"),
                     structure(list(v = call_column), class = "data.frame", row.names = 1L)))
     expect_error(SetData(data, "Budget", 0), "cannot be written")
