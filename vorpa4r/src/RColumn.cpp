@@ -237,7 +237,8 @@ void Column<Rcpp::CharacterVector>::prefetchAhead(int pos) const {
 
 int Column<Rcpp::CharacterVector>::addDistinct(Rcpp::DataFrame& dfObj, SEXP charsxp, int pos) {
     const int id = static_cast<int>(m_TextChars.size());
-    m_TextChars.push_back(keptText(dfObj, charsxp, pos));
+    const wchar_t* text = keptText(dfObj, charsxp, pos);
+    m_TextChars.push_back({text, static_cast<int>(Vorpa::TextArena::lengthOf(text))});
     m_TextIdByString.insert(charsxp, id);
     return id;
 }
@@ -252,9 +253,10 @@ inline void Column<Rcpp::CharacterVector>::repeatedCell(Rcpp::DataFrame& dfObj, 
     // whose lookups then cost a cache miss each.
     if (pos + 1 == DistinctSample && m_TextChars.size() * 10 >= DistinctSample * 9)
         m_NearlyAllDistinct = true;
-    dest.String = m_TextChars[static_cast<size_t>(id)];
+    const KeptText& text = m_TextChars[static_cast<size_t>(id)];
+    dest.String = text.chars;
     dest.TextId = id;
-    dest.TextLength = static_cast<int>(Vorpa::TextArena::lengthOf(dest.String));
+    dest.TextLength = text.length;
     dest.TextSource = this;
 }
 
@@ -291,7 +293,7 @@ void Column<Rcpp::CharacterVector>::convert(Rcpp::DataFrame& dfObj) {
     m_FactorCodes = Rcpp::IntegerVector(column);
     m_Codes = INTEGER(m_FactorCodes);
     m_Rows = Rf_xlength(m_FactorCodes);
-    m_TextChars.assign(static_cast<size_t>(Rf_xlength(m_Converted)), nullptr);
+    m_TextChars.assign(static_cast<size_t>(Rf_xlength(m_Converted)), KeptText{});
     m_IsConverted = true;
 }
 
@@ -304,11 +306,14 @@ inline void Column<Rcpp::CharacterVector>::factorCell(Rcpp::DataFrame& dfObj, in
         throw std::logic_error("a factor cell without a level was not refused");
     }
     const int id = code - 1;
-    const wchar_t*& text = m_TextChars[static_cast<size_t>(id)];
-    if (!text) text = keptText(dfObj, STRING_ELT(m_Converted, id), pos);
-    dest.String = text;
+    KeptText& text = m_TextChars[static_cast<size_t>(id)];
+    if (!text.chars) {
+        text.chars = keptText(dfObj, STRING_ELT(m_Converted, id), pos);
+        text.length = static_cast<int>(Vorpa::TextArena::lengthOf(text.chars));
+    }
+    dest.String = text.chars;
     dest.TextId = id;
-    dest.TextLength = static_cast<int>(Vorpa::TextArena::lengthOf(text));
+    dest.TextLength = text.length;
     dest.TextSource = this;
 }
 
@@ -345,9 +350,13 @@ void Column<Rcpp::CharacterVector>::getValues(Rcpp::DataFrame& dfObj, int first,
     }
     // A table of a few thousand texts stays in the cache; a larger one is asked ahead, as
     // getValue does.
+    // Only the slot is asked for: a text seen before is found by its string's address alone,
+    // and asking for the string too filled memory's queue with lines this row never reads.
     constexpr size_t CachedTexts = 4096;
+    constexpr int Ahead = 12;
     for (; pos < end && !m_NearlyAllDistinct; ++pos) {
-        if (m_TextChars.size() > CachedTexts) prefetchAhead(pos);
+        if (m_TextChars.size() > CachedTexts && pos + Ahead < m_Rows)
+            m_TextIdByString.prefetch(m_Strings[pos + Ahead]);
         repeatedCell(dfObj, pos, dest[pos - first]);
     }
     for (; pos < end; ++pos) {

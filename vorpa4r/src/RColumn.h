@@ -168,8 +168,15 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     // Writing: every distinct string of the data frame column converted to wide text once;
     // the texts stay where they are as long as the column lives, so cells may point at them.
     Vorpa::TextArena m_Texts;
-    std::vector<const wchar_t*> m_TextChars;  // by text id
-    const SEXP* m_Strings = nullptr;          // of m_Converted, once converted
+    // Each distinct text by id, with its length beside it: a row's text and length are then
+    // one read, where the length before the text in the arena was a second cache miss per row
+    // once a column's distinct texts outgrow the first caches.
+    struct KeptText {
+        const wchar_t* chars = nullptr;
+        int length = 0;
+    };
+    std::vector<KeptText> m_TextChars;
+    const SEXP* m_Strings = nullptr;  // of m_Converted, once converted
     // Or, for a column of strings read and not yet made (DeferredStrings.h), their texts,
     // asked anew for every batch of rows: R code between batches may make the strings.
     const DeferredTexts* m_DeferredTexts = nullptr;
