@@ -96,6 +96,10 @@ const Shape kShapes[] = {
     {"double values with a key of 33 to 64 bits", 70000, 3, 1, 4000, false},
     {"tuples too wide to pack into 64 bits", 70000, 3, 1, 2000000000, false},
     {"element numbers over the whole positive range", 70000, 2, 1, 2147483647, true},
+    // Rows beyond the caches whose keys need three passes go by their top bits first.
+    {"top bits first: a key of 24 bits, double values", 1000000, 2, 1, 4096, false},
+    {"top bits first: a key of 24 bits, int values", 1100000, 2, 1, 4096, true},
+    {"top bits first: a key of 33 to 64 bits", 1000000, 3, 1, 4000, false},
 };
 
 TEST(TupleOrder, MatchesAStableSortOnEveryRoad) {

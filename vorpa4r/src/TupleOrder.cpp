@@ -30,36 +30,83 @@ bool inAscendingOrder(const TupleBuffer& tuples, size_t dimension, size_t rows) 
     return true;
 }
 
-// A stable least-significant-digit radix sort of items by the low `bits` bits of keyOf(item),
-// in as few passes of at most 11 bits as cover them: a pass of 12 bits writes to 4,096 places
-// at once, more than the cache and the address translation keep at hand, and at 10^7 rows
-// two such passes took longer than three of 8 bits. One read counts every pass's digits,
-// and a pass in which all rows share a digit is skipped. The buffers are left uninitialised:
-// zeroing millions of items first would cost as much as a pass.
+// The passes below move rows by digits of at most this many bits: a pass of 12 bits writes to
+// 4,096 places at once, more than the cache and the address translation keep at hand, and at
+// 10^7 rows two such passes took longer than three of 8 bits.
+constexpr unsigned MaxDigitBits = 11;
+// Rows sorted in the cache by their low bits, after a first pass by their top bits, move by
+// digits of at most this many bits: a bucket of a few thousand rows would spend more on
+// clearing and summing wider counts than on moving its rows.
+constexpr unsigned MaxCachedDigitBits = 8;
+// Sorts that move more than this go by their top bits first (below).
+constexpr size_t CachedSortBytes = size_t{8} << 20;
+
+// A stable least-significant-digit radix sort of `count` items at `from`, by the low `bits`
+// bits of keyOf(item), in as few passes of at most `maxDigitBits` as cover them; a pass in
+// which all rows share a digit is skipped. The rows end at `to`; `scratch` holds as many.
+// `from` may be `to`. One read counts every pass's digits.
 template <class Item, class KeyOf>
-void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf) {
-    const unsigned passes = (bits + 10) / 11;
-    if (passes == 0) return;
-    const unsigned digitBits = (bits + passes - 1) / passes;
+void sortByLowBits(Item* from, Item* to, Item* scratch, size_t count, unsigned bits,
+                   unsigned maxDigitBits, KeyOf keyOf, std::vector<size_t>& counts) {
+    const unsigned passes = (bits + maxDigitBits - 1) / maxDigitBits;
+    const unsigned digitBits = passes ? (bits + passes - 1) / passes : 0;
     const uint64_t mask = (uint64_t{1} << digitBits) - 1;
     const size_t buckets = mask + 1;
-    std::vector<size_t> counts(buckets * passes);
-    for (size_t r = 0; r < rows; ++r) {
-        const uint64_t key = keyOf(items[r]);
-        for (unsigned p = 0; p < passes; ++p)
-            ++counts[p * buckets + ((key >> (p * digitBits)) & mask)];
+    Item* current = from;
+    if (passes > 0 && count > 1) {
+        counts.assign(buckets * passes, 0);
+        for (size_t r = 0; r < count; ++r) {
+            const uint64_t key = keyOf(current[r]);
+            for (unsigned p = 0; p < passes; ++p)
+                ++counts[p * buckets + ((key >> (p * digitBits)) & mask)];
+        }
+        for (unsigned p = 0; p < passes; ++p) {
+            size_t* start = &counts[p * buckets];
+            if (std::find(start, start + buckets, count) != start + buckets) continue;
+            size_t sum = 0;
+            for (size_t d = 0; d < buckets; ++d) sum += std::exchange(start[d], sum);
+            const unsigned shift = p * digitBits;
+            Item* next = current == scratch ? to : scratch;
+            for (size_t r = 0; r < count; ++r)
+                next[start[(keyOf(current[r]) >> shift) & mask]++] = current[r];
+            current = next;
+        }
     }
-    LargeVector<Item> next(rows);
-    for (unsigned p = 0; p < passes; ++p) {
-        size_t* start = &counts[p * buckets];
-        if (std::find(start, start + buckets, rows) != start + buckets) continue;
-        size_t sum = 0;
-        for (size_t d = 0; d < buckets; ++d) sum += std::exchange(start[d], sum);
-        const unsigned shift = p * digitBits;
-        for (size_t r = 0; r < rows; ++r)
-            next[start[(keyOf(items[r]) >> shift) & mask]++] = items[r];
-        items.swap(next);
+    if (current != to) std::copy(current, current + count, to);
+}
+
+// A stable radix sort of items by the low `bits` bits of keyOf(item). The buffers are left
+// uninitialised: zeroing millions of items first would cost as much as a pass.
+//
+// Rows that outgrow the caches and need three passes or more (10^7 rows over sets of 10^4 and
+// 10^3 labels: a key of 24 bits) first go into buckets by their key's top bits, one pass
+// through memory; each bucket, a few thousand rows, is then sorted by the remaining bits
+// while it stays in the cache, where three passes through all the rows took 1.5 times as
+// long as two and made 10 times the rows cost more than 11 times the time.
+template <class Item, class KeyOf>
+void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf) {
+    std::vector<size_t> counts;
+    if (bits <= 2 * MaxDigitBits || rows * sizeof(Item) <= CachedSortBytes) {
+        LargeVector<Item> scratch(rows);
+        sortByLowBits(items.data(), items.data(), scratch.data(), rows, bits, MaxDigitBits, keyOf,
+                      counts);
+        return;
     }
+    const unsigned lowBits = bits - MaxDigitBits;
+    const size_t buckets = size_t{1} << MaxDigitBits;
+    std::vector<size_t> starts(buckets + 1);
+    for (size_t r = 0; r < rows; ++r) ++starts[((keyOf(items[r]) >> lowBits) & (buckets - 1)) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    LargeVector<Item> bucketed(rows);
+    std::vector<size_t> place(starts.begin(), starts.end() - 1);
+    for (size_t r = 0; r < rows; ++r)
+        bucketed[place[(keyOf(items[r]) >> lowBits) & (buckets - 1)]++] = items[r];
+    size_t largest = 0;
+    for (size_t b = 0; b < buckets; ++b) largest = std::max(largest, starts[b + 1] - starts[b]);
+    LargeVector<Item> scratch(largest);
+    for (size_t b = 0; b < buckets; ++b)
+        sortByLowBits(&bucketed[starts[b]], &items[starts[b]], scratch.data(),
+                      starts[b + 1] - starts[b], lowBits, MaxCachedDigitBits, keyOf, counts);
 }
 
 // The range of element numbers at each position of the tuples, and the packing of a tuple
