@@ -111,7 +111,8 @@ using MkString = SEXP (*)(const char*);
     X(R_BaseEnv, rtypes::Variable)                    \
     X(Rf_jump_to_toplevel, rtypes::JumpToToplevel)    \
     X(Rf_lang2, rtypes::Lang2)                        \
-    X(Rf_mkString, rtypes::MkString)
+    X(Rf_mkString, rtypes::MkString)                  \
+    X(R_Srcref, rtypes::Variable)
 
 // Owns one loader handle on libR and the addresses resolved through it.
 class RApi : Common::NonCopyable {

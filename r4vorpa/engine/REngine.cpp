@@ -262,18 +262,39 @@ bool evaluate(const RApi& r, const ScriptCalls* calls, SEXP expression, ConsoleB
     return false;
 }
 
+// R's note of the source line it evaluates, which R's compiler of a loop at the top level
+// reads. A call made from inside R code (a script calling the plug-in back through .C) finds
+// the note as that code left it, which may be no R object at all: compiling a loop of the
+// called-back script then crashed the host. Each call starts with none, as at R's prompt,
+// and the calling code gets its own back.
+class SourceNoteScope : Common::NonCopyable {
+  public:
+    explicit SourceNoteScope(const RApi& r)
+        : m_Note(r.R_Srcref), m_Kept(m_Note != nullptr ? *m_Note : nullptr) {
+        if (m_Note != nullptr) *m_Note = *r.R_NilValue;
+    }
+    ~SourceNoteScope() {
+        if (m_Note != nullptr) *m_Note = m_Kept;
+    }
+
+  private:
+    SEXP* m_Note;
+    SEXP m_Kept;
+};
+
 // What every call into R holds for its length: R's side of the process state (directory,
 // locale, mask), R's stack check pointed at this thread, the host's interrupt and message
-// window, and the guard against R's C stack running out.
+// window, the guard against R's C stack running out, and a top level of its own.
 struct CallIntoR : Common::NonCopyable {
     CallIntoR(const RApi& r, HostLink* host,
               InterruptBridge::HeldBack heldBack = InterruptBridge::HeldBack::Waits)
-        : stack(r), interrupts(r, host, heldBack), console(r, host), overflow(r) {}
+        : stack(r), interrupts(r, host, heldBack), console(r, host), overflow(r), sourceNote(r) {}
     HostStateScope hostState;
     ThreadStackScope stack;
     InterruptBridge interrupts;
     ConsoleBridge console;
     StackOverflowGuard overflow;
+    SourceNoteScope sourceNote;
 };
 
 // Whether the R in this process was started by this library: only then are R's exit

@@ -354,14 +354,19 @@ call-back)
   # A host may call back into the plug-in while a script runs (here the script plays that
   # host through the plug-in the host loaded): the script called back runs in R's directory,
   # mask and locale as the running script has them, and the running script goes on in them.
+  # A loop at the top level of the script called back, which R compiles as it meets it, runs
+  # as it does in any script (R's note of the source line that it reads was left as no R
+  # object by the calling code, compiled as it was first called, and the host crashed).
   script calls-back.R 'plugin <- dyn.load("'"$build"'/libr4vorpa.so")
 wide <- function(text) c(writeBin(utf8ToInt(text), raw(), size = 4), as.raw(c(0, 0, 0, 0)))
 call_back <- function(text) invisible(.C(getNativeSymbolInfo("R_executeScript", plugin), wide(text)))
 state <- function(who) cat(who, "in", basename(getwd()), "mask", format(Sys.umask()), Sys.getlocale("LC_CTYPE"), "\n")
 dir.create(file.path(tempdir(), "model-files")); setwd(file.path(tempdir(), "model-files"))
 invisible(Sys.umask("077")); invisible(Sys.setlocale("LC_CTYPE", "C"))
+call_back("for (i in 1:3) n <- i; cat(\"looped to\", n, \"\\n\")")
 state("running script")
 call_back("state(\"called back\")")
+call_back("while (TRUE) break; repeat break; cat(\"left the loops\\n\")")
 state("running script after")'
   cd "$work"
   host --save saved.json "$work/calls-back.R"
@@ -370,6 +375,8 @@ state("running script after")'
   expect_out '^running script in model-files mask 77 C $'
   expect_out '^called back in model-files mask 77 C $'
   expect_out '^running script after in model-files mask 77 C $'
+  expect_out '^looped to 3 $'
+  expect_out '^left the loops$'
   [[ -s $work/saved.json ]] || fail "the project was not saved in the host's working directory"
   ;;
 start-while-stopping)
