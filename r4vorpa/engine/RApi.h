@@ -83,6 +83,7 @@ using MkString = SEXP (*)(const char*);
     X(R_CStackStart, std::uintptr_t*)                 \
     X(R_CStackLimit, std::uintptr_t*)                 \
     X(R_CStackDir, int*)                              \
+    X(R_OldCStackLimit, std::uintptr_t*)              \
     X(Rf_errorcall, rtypes::ErrorCall)                \
     X(R_PolledEvents, rtypes::PolledEvents*)          \
     X(R_wait_usec, int*)                              \

@@ -13,6 +13,12 @@ namespace r4vorpa {
 namespace {
 // Room for R's error handling, which runs R code (condition handlers) before it unwinds.
 constexpr std::size_t handlerStackSize = 4 * 1024 * 1024;
+// Below the handler's stack, a page nothing may touch: running off its end then faults
+// instead of writing over whatever lies below.
+constexpr std::size_t handlerGuardSize = 64 * 1024;
+// The part of the handler's stack that R code may use before R's stack check stops it; the
+// rest is for R's error handling, which then runs with no room raised for it.
+constexpr double handlerShareForR = 0.9;
 // Beyond its end a stack has a guard gap; R counts anything up to 16 MB past it as overflow.
 constexpr std::uintptr_t beyondStackEnd = 16 * 1024 * 1024;
 constexpr std::uintptr_t checkDisabled = static_cast<std::uintptr_t>(-1);
@@ -22,7 +28,9 @@ struct Guarded {
     const RApi* api = nullptr;
     pid_t thread = 0;
     StackBounds stack;
+    std::uintptr_t rsStackStart = 0;
     std::uintptr_t rsStackLimit = checkDisabled;
+    StackBounds handlerStack;
     volatile bool overflowed = false;
     struct sigaction hostsAction {};
 };
@@ -54,7 +62,21 @@ void onFault(int signal, siginfo_t* info, void* context) {
         return;
     }
     g_Guarded.overflowed = true;
-    *api->R_CStackLimit = checkDisabled;
+    if (api->R_CStackStart != nullptr && api->R_OldCStackLimit != nullptr) {
+        // R's error handling runs R code here (calling handlers, the error option), on the
+        // handler's stack: R's stack check measures that stack, so that R code recursing here
+        // is R's C stack error rather than a fault on the handler's stack, which ends the
+        // process. Every jump of R's back to where it evaluates puts its stack limit back to
+        // its old one, here "off": R is then on the thread's stack again, where this start
+        // is wrong, until rearm() puts both back.
+        *api->R_OldCStackLimit = checkDisabled;
+        *api->R_CStackStart = g_Guarded.handlerStack.high;
+        *api->R_CStackLimit = static_cast<std::uintptr_t>(
+            handlerShareForR *
+            static_cast<double>(g_Guarded.handlerStack.high - g_Guarded.handlerStack.low));
+    } else {
+        *api->R_CStackLimit = checkDisabled;
+    }
     // Unwinds to the evaluation of the script through R's own error handling; the handler is
     // installed without blocking the signal, so none stays blocked after the jump.
     api->Rf_errorcall(*api->R_NilValue, "%s", "segfault from C stack overflow");
@@ -71,11 +93,13 @@ StackOverflowGuard::StackOverflowGuard(const RApi& api) : m_Api(api) {
     if (g_Guarded.api != nullptr) return;
     StackBounds bounds;
     if (!guardable(api) || !currentThreadStack(bounds)) return;
-    void* handlerStack = mmap(nullptr, handlerStackSize, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (handlerStack == MAP_FAILED) return;
-    m_HandlerStack = handlerStack;
-    m_HandlerStackSize = handlerStackSize;
+    void* mapped = mmap(nullptr, handlerGuardSize + handlerStackSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    m_HandlerStack = mapped;
+    m_HandlerStackSize = handlerGuardSize + handlerStackSize;
+    if (mprotect(mapped, handlerGuardSize, PROT_NONE) != 0) return;
+    void* handlerStack = static_cast<char*>(mapped) + handlerGuardSize;
     stack_t ownStack{};
     ownStack.ss_sp = handlerStack;
     ownStack.ss_size = handlerStackSize;
@@ -84,7 +108,10 @@ StackOverflowGuard::StackOverflowGuard(const RApi& api) : m_Api(api) {
     g_Guarded.api = &api;
     g_Guarded.thread = gettid();
     g_Guarded.stack = bounds;
+    g_Guarded.rsStackStart = api.R_CStackStart != nullptr ? *api.R_CStackStart : 0;
     g_Guarded.rsStackLimit = *api.R_CStackLimit;
+    g_Guarded.handlerStack.low = reinterpret_cast<std::uintptr_t>(handlerStack);
+    g_Guarded.handlerStack.high = g_Guarded.handlerStack.low + handlerStackSize;
     g_Guarded.overflowed = false;
     struct sigaction action {};
     action.sa_sigaction = onFault;
@@ -111,6 +138,7 @@ StackOverflowGuard::~StackOverflowGuard() {
 
 void StackOverflowGuard::rearm() {
     if (!m_Installed || !g_Guarded.overflowed) return;
+    if (m_Api.R_CStackStart != nullptr) *m_Api.R_CStackStart = g_Guarded.rsStackStart;
     *m_Api.R_CStackLimit = g_Guarded.rsStackLimit;
     g_Guarded.overflowed = false;
 }

@@ -2,7 +2,9 @@
 // runs off the end of the stack and the host dies of a segmentation fault. For the length of
 // one call into R, a fault on the calling thread's stack becomes the R error that R itself
 // gives ("segfault from C stack overflow"); the handler runs on a stack of its own, since the
-// thread's stack is used up. Every other fault goes to whatever handler the host has.
+// thread's stack is used up, and R's stack check measures that stack while R handles the
+// error there. As for R's own C stack error, R then runs no calling handler for it. Every
+// other fault goes to whatever handler the host has.
 #pragma once
 
 #include <signal.h>
@@ -21,8 +23,8 @@ class StackOverflowGuard : Common::NonCopyable {
     // Puts back the host's handler, its alternate stack and R's stack limit.
     ~StackOverflowGuard();
 
-    // After an overflow R's stack check is off, so that R can handle the error on the
-    // handler's stack; this turns it back on once R is back on the thread's own stack.
+    // After an overflow R's stack check measures the handler's stack, and is off once R has
+    // jumped back to the thread's own; this points it at the thread's stack again.
     void rearm();
 
   private:

@@ -50,10 +50,18 @@ stack-overflow)
   # host lives on with the same R.
   script deep.R 'x <- list(); for (i in 1:300000) x <- list(x); y <- unlist(x)'
   script again.R 'f <- function(n) f(n + 1); f(1)'
+  # R code that R's error handling runs for that error (a calling handler, the error option)
+  # recursing without end is R's C stack error too, not a fault that ends the host.
+  script handler.R 'x <- list(); for (i in 1:300000) x <- list(x)
+withCallingHandlers(unlist(x), error = function(e) { g <- function() g(); g() })'
+  script option.R 'x <- list(); for (i in 1:300000) x <- list(x)
+options(error = function() { g <- function() g(); g() })
+unlist(x)'
   script after.R "$after_script"
-  host "$work/deep.R" "$work/deep.R" "$work/again.R" "$work/after.R"
+  host "$work/deep.R" "$work/deep.R" "$work/again.R" "$work/handler.R" "$work/option.R" \
+    "$work/after.R"
   expect_status 1
-  expect_count "$(raised 'Error: segfault from C stack overflow')" "$work/err" 2
+  expect_count "$(raised 'Error: segfault from C stack overflow')" "$work/err" 4
   expect_err "$(raised 'Error: (evaluation nested too deeply|C stack usage)')"
   expect_out '^R still runs$'
   ;;
