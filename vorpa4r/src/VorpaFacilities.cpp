@@ -48,6 +48,48 @@ bool inParallelsWorker() {
 
 const char* const NoSpaceMessage = "You need to load lib Vorpa dll & open an Vorpa Project first..";
 
+// A data call runs R code on its caller's behalf (a class's conversion methods, warning
+// handlers, finalizers that a collection runs). Should that code close the project or load
+// the engine again, the call would go on with the identifier's handles of the closed
+// project, and give them back to an engine that may since have handed the same numbers to
+// another project's identifiers. Such a call is refused while the data call lasts.
+class DataCallInProgress {
+  public:
+    DataCallInProgress(const char* operation, const std::wstring& identifierName)
+        : m_Outer(s_Current) {
+        s_Current = this;
+        m_Description = std::string(operation) + " of identifier " + toNarrowText(identifierName);
+    }
+    ~DataCallInProgress() { s_Current = m_Outer; }
+    DataCallInProgress(const DataCallInProgress&) = delete;
+    DataCallInProgress& operator=(const DataCallInProgress&) = delete;
+
+    // The outermost data call still running, or null.
+    static const DataCallInProgress* outermost() {
+        const DataCallInProgress* call = s_Current;
+        while (call && call->m_Outer) call = call->m_Outer;
+        return call;
+    }
+    const std::string& description() const { return m_Description; }
+
+  private:
+    static const DataCallInProgress* s_Current;
+    const DataCallInProgress* m_Outer;
+    std::string m_Description;
+};
+
+const DataCallInProgress* DataCallInProgress::s_Current = nullptr;
+
+// True, after saying why, where `operation` would pull the project from under a data call.
+bool refusedInsideDataCall(const std::string& operation) {
+    const DataCallInProgress* running = DataCallInProgress::outermost();
+    if (!running) return false;
+    reportFailure(operation + " cannot run while " + running->description() +
+                  " is in progress, from R code that it runs: the project stays as it is; "
+                  "call it once that call has returned");
+    return true;
+}
+
 // Through R's own warning(), whose handlers may run any R code (RCalls.h): where the caller
 // turns warnings into errors, the C++ frames are left before R jumps.
 void warnValuesAsDouble(const std::wstring& identifierName) {
@@ -160,6 +202,7 @@ using Vorpa::VorpaResources;
 
 // [[Rcpp::export]]
 bool LoadVorpa(std::wstring path) {
+    if (Vorpa::refusedInsideDataCall("LoadVorpa")) return false;
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     const bool loaded = resources.loadVorpaAPI(path);
     const std::string closed =
@@ -179,6 +222,7 @@ bool LoadVorpa(std::wstring path) {
 
 // [[Rcpp::export]]
 bool OpenProject(std::wstring projectPath) {
+    if (Vorpa::refusedInsideDataCall("OpenProject")) return false;
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     Vorpa::IVorpa* api = resources.getVorpaAPI();
     if (!api || !api->IsLibraryLoaded()) {
@@ -206,6 +250,7 @@ bool LoadVorpaAndOpenProject(std::wstring path, std::wstring projectPath) {
 
 // [[Rcpp::export]]
 bool CloseProject() {
+    if (Vorpa::refusedInsideDataCall("CloseProject")) return false;
     VorpaResources& resources = VorpaEnvironmentState::getVorpaResources();
     if (!resources.getVorpaAPI()) return false;
     if (resources.getProjectHandle() != 0) resources.cleanSpace();
@@ -260,6 +305,7 @@ SEXP readData(const std::wstring& identifierName) {
 // written back, which a small call would otherwise pay for.
 // [[Rcpp::export(rng = false)]]
 SEXP GetData(std::wstring identifierName) {
+    const Vorpa::DataCallInProgress running("GetData", identifierName);
     return namingMemoryFailure("read", identifierName, [&] { return readData(identifierName); });
 }
 
@@ -325,6 +371,7 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
 
 // [[Rcpp::export(rng = false)]]
 void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
+    const Vorpa::DataCallInProgress running("SetData", identifierName);
     writeData(
         data, identifierName, modeForUnknownElements,
         [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) { identifier.loadFrom(wt); });
@@ -332,6 +379,7 @@ void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements
 
 // [[Rcpp::export(rng = false)]]
 void UpdateData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
+    const Vorpa::DataCallInProgress running("UpdateData", identifierName);
     writeData(data, identifierName, modeForUnknownElements,
               [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) {
                   identifier.updateFrom(wt);

@@ -274,6 +274,48 @@ test_that("R code that a write runs for its caller can be interrupted", {
   expect_equal(run$output, rep("interrupted TRUE 0 ", 6))
 })
 
+test_that("R code that a write runs may not close or replace the project under it", {
+  skip_without_engine()
+  # The write's handles belong to the project open when it began: closing that project, or
+  # loading the engine again, from a class's method would leave the write to finish on
+  # handles of a closed project. Such calls are refused, and the write completes.
+  other <- write_project(c(label_set("Cities", c("Zürich", "Oslo", "Paris", "Amsterdam")),
+                           '{ "name": "Motto", "kind": "parameter", "values": "string", "index": ["Cities"], "data": [["Oslo", "Other"]] }'))
+  run <- run_fresh(c(
+    fresh_session(),
+    sprintf('other <- "%s"', normalizePath(other)),
+    'engine <- Sys.getenv("VORPA4R_ENGINE")',
+    'inner <- list(',
+    '  close = function() CloseProject(),',
+    '  open = function() OpenProject(other),',
+    '  closeAndOpen = function() c(CloseProject(), OpenProject(other)),',
+    '  load = function() LoadVorpa(engine),',
+    '  loadAndOpen = function() LoadVorpaAndOpenProject(engine, other))',
+    'as.character.reentrant <- function(x, ...) {',
+    '  answer <<- withCallingHandlers(inner[[case]](), warning = function(w) {',
+    '    said <<- conditionMessage(w); invokeRestart("muffleWarning") })',
+    '  c("Paris", "Amsterdam")[unclass(x)]',
+    '}',
+    'frame <- data.frame(Cities = 1:2, Motto = c("p", "a"))',
+    'class(frame$Cities) <- "reentrant"',
+    'expected <- data.frame(Cities = c("Amsterdam", "Paris"), Motto = c("a", "p"))',
+    'for (case in names(inner)) for (write in c("SetData", "UpdateData")) {',
+    '  said <- ""',
+    '  SetData(data.frame(Cities = "Paris", Motto = "old"), "Motto", 0)',
+    '  r <- tryCatch({ get(write)(frame, "Motto", 0); "written" },',
+    '                error = function(e) conditionMessage(e))',
+    '  cat(case, write, r, any(answer), grepl(paste0("while ", write, " of identifier Motto"), said),',
+    '      identical(GetData("Motto"), expected), "\n")',
+    '}',
+    'cat(nrow(GetData("Distance")), CloseProject(), "\n")'))
+  expect_equal(run$status, 0L)
+  cases <- c("close", "open", "closeAndOpen", "load", "loadAndOpen")
+  # Refused lifecycle calls also print why on standard output.
+  expect_equal(grep("cannot run while", run$output, invert = TRUE, value = TRUE),
+               c(paste(rep(cases, each = 2), c("SetData", "UpdateData"), "written FALSE TRUE TRUE "),
+                 "3 TRUE "))
+})
+
 test_that("a read that R finds no memory for leaves no handle behind", {
   skip_without_engine()
   project <- write_project(c(
