@@ -239,6 +239,32 @@ void restoreErrorPrinting(const RApi& r, const ScriptCalls* calls) {
     inTopLevel(r, restore);
 }
 
+// Scripts under way on this thread: more than one when a script called back into the plug-in.
+thread_local int t_ScriptsUnderWay = 0;
+
+// A script called back while another runs on this thread leaves that one's error text and
+// error state as it found them: the running script may be unwinding from an error of its
+// own (its on.exit code or error option made the call), which the model must be told.
+class CalledBackScope : Common::NonCopyable {
+  public:
+    CalledBackScope(const RApi& r, const ScriptCalls* calls)
+        : m_Api(r), m_Calls(++t_ScriptsUnderWay > 1 ? calls : nullptr) {
+        if (m_Calls == nullptr) return;
+        auto enter = [&] { r.Rf_eval(m_Calls->enter, *r.R_BaseEnv); };
+        if (!inTopLevel(r, enter)) m_Calls = nullptr;
+    }
+    ~CalledBackScope() {
+        --t_ScriptsUnderWay;
+        if (m_Calls == nullptr) return;
+        auto leave = [&] { m_Api.Rf_eval(m_Calls->leave, *m_Api.R_BaseEnv); };
+        inTopLevel(m_Api, leave);
+    }
+
+  private:
+    const RApi& m_Api;
+    const ScriptCalls* m_Calls;
+};
+
 // Evaluates one top-level expression in the global environment; false when it failed.
 bool evaluate(const RApi& r, const ScriptCalls* calls, SEXP expression, ConsoleBridge& console) {
     if (calls == nullptr) {
@@ -447,6 +473,7 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
     checkRCanHold(r, text);
     ProtectionScope protection(r);
     const ScriptCalls* calls = scriptCalls(r);
+    const CalledBackScope calledBack(r, calls);
 
     SEXP expressions = nullptr;
     int status = 0;

@@ -81,12 +81,32 @@ const char* const callsSource = R"(local({
     # takes says so in the text that the model sees; by that text the console knows the line
     # end R prints next for the interrupt (ConsoleBridge).
     note <- function(i) .Internal(seterrmessage("interrupted\n"))
+    # A script the host calls back while another runs (from that one's error option, its
+    # on.exit code, a handler) starts with R's error text cleared and this state of its own;
+    # the running script's, which may be an error on its way to the model, comes back after.
+    outer <- NULL
+    enter <- function() {
+        outer <<- list(list(.Internal(geterrmessage()), shown, cause, kept, option), outer)
+        shown <<- NULL
+        cause <<- NULL
+        kept <<- NULL
+        option <<- NULL
+    }
+    leave <- function() {
+        state <- outer[[1L]]
+        outer <<- outer[[2L]]
+        .Internal(seterrmessage(state[[1L]]))
+        shown <<- state[[2L]]
+        cause <<- state[[3L]]
+        kept <<- state[[4L]]
+        option <<- state[[5L]]
+    }
     list(bquote({
         .Internal(seterrmessage(""))
         .Internal(.addCondHands(c("error", "interrupt"), .(list(hide, note)), .(globalenv()),
                                 NULL, TRUE))
     }), quote(.Internal(printDeferredWarnings())), as.call(list(rename)),
-         as.call(list(restore)))
+         as.call(list(restore)), as.call(list(enter)), as.call(list(leave)))
 }, envir = new.env(parent = baseenv())))";
 
 bool canEvaluate(const RApi& r) {
@@ -114,7 +134,7 @@ const ScriptCalls* scriptCalls(const RApi& r) {
     };
     if (!inTopLevel(r, make) || list == nullptr) return nullptr;
     calls = {r.VECTOR_ELT(list, 0), r.VECTOR_ELT(list, 1), r.VECTOR_ELT(list, 2),
-             r.VECTOR_ELT(list, 3)};
+             r.VECTOR_ELT(list, 3), r.VECTOR_ELT(list, 4), r.VECTOR_ELT(list, 5)};
     made = true;
     return &calls;
 }

@@ -18,6 +18,9 @@ struct ScriptCalls {
     SEXP rename;   // after a failure: names the error that a failing error option hid
     SEXP restore;  // after a failure, whether or not naming did: R's error text if naming
                    // failed, and R's error printing as the script had it
+    SEXP enter;    // before a script called back while another runs: keeps that one's error
+                   // text and state aside
+    SEXP leave;    // after it: puts them back
 };
 
 // Null on an R that cannot evaluate them (the engine then evaluates with R_tryEval alone).

@@ -387,6 +387,31 @@ state("running script after")'
   expect_out '^left the loops$'
   [[ -s $work/saved.json ]] || fail "the project was not saved in the host's working directory"
   ;;
+call-back-while-failing)
+  # A script the host calls back while the running one fails (from the running one's error
+  # option, its on.exit code, a warning made an error) does not change what the model is
+  # told of the running one's failure.
+  prelude='plugin <- dyn.load("'"$build"'/libr4vorpa.so")
+wide <- function(text) c(writeBin(utf8ToInt(text), raw(), size = 4), as.raw(c(0, 0, 0, 0)))
+call_back <- function(text) invisible(.C(getNativeSymbolInfo("R_executeScript", plugin), wide(text)))'
+  script option.R "$prelude"'
+options(error = function() call_back("cat(\"called back from the error option\\n\")"))
+stop("the stock is negative")'
+  script on-exit.R "$prelude"'
+options(error = NULL, warn = 2)
+f <- function() { on.exit(call_back("cat(\"called back from on.exit\\n\")")); warning("no data") }
+f()'
+  script after.R "$after_script"
+  host "$work/option.R" "$work/on-exit.R" "$work/after.R"
+  expect_status 1
+  expect_out '^called back from the error option$'
+  expect_out '^called back from on.exit$'
+  expect_err "$(raised 'Error: the stock is negative')"'$'
+  expect_no_err 'error option failed'
+  expect_err "$(raised 'Error in f\(\) : \(converted from warning\) no data')"
+  expect_no_err 'aborted'
+  expect_out '^R still runs$'
+  ;;
 start-while-stopping)
   # What the stop runs in R may reach the plug-in's procedures (an exit finalizer through .C
   # of the library): a start there would leave R started behind the model's back, and the
