@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "InterruptsHeld.h"
 #include "LargeBuffer.h"
@@ -53,38 +56,48 @@ const char* const NoSpaceMessage = "You need to load lib Vorpa dll & open an Vor
 // the engine again, the call would go on with the identifier's handles of the closed
 // project, and give them back to an engine that may since have handed the same numbers to
 // another project's identifiers. Such a call is refused while the data call lasts.
-class DataCallInProgress {
-  public:
-    DataCallInProgress(const char* operation, const std::wstring& identifierName)
-        : m_Outer(s_Current) {
-        s_Current = this;
-        m_Description = std::string(operation) + " of identifier " + toNarrowText(identifierName);
-    }
-    ~DataCallInProgress() { s_Current = m_Outer; }
-    DataCallInProgress(const DataCallInProgress&) = delete;
-    DataCallInProgress& operator=(const DataCallInProgress&) = delete;
+// The calls in progress, outermost first. Their marks go when they end, also by a jump of
+// R's (a memory error in an R allocation) over their C++ frames: R runs the cleanup then.
+std::vector<std::string>& dataCallsInProgress() {
+    static std::vector<std::string> calls;
+    return calls;
+}
 
-    // The outermost data call still running, or null.
-    static const DataCallInProgress* outermost() {
-        const DataCallInProgress* call = s_Current;
-        while (call && call->m_Outer) call = call->m_Outer;
-        return call;
-    }
-    const std::string& description() const { return m_Description; }
+template <class Body>
+struct MarkedCall {
+    Body* body;
+    SEXP result = R_NilValue;
+    std::exception_ptr failure;
 
-  private:
-    static const DataCallInProgress* s_Current;
-    const DataCallInProgress* m_Outer;
-    std::string m_Description;
+    // No C++ exception may cross R's frames of the cleanup.
+    static SEXP run(void* data) {
+        MarkedCall* call = static_cast<MarkedCall*>(data);
+        try {
+            call->result = (*call->body)();
+        } catch (...) {
+            call->failure = std::current_exception();
+        }
+        return R_NilValue;
+    }
 };
 
-const DataCallInProgress* DataCallInProgress::s_Current = nullptr;
+void unmarkDataCall(void*) { dataCallsInProgress().pop_back(); }
+
+// `body` (giving a SEXP) as data call `operation` of `identifierName`.
+template <class Body>
+SEXP markedDataCall(const char* operation, const std::wstring& identifierName, Body body) {
+    dataCallsInProgress().push_back(std::string(operation) + " of identifier " +
+                                    toNarrowText(identifierName));
+    MarkedCall<Body> call{&body, R_NilValue, nullptr};
+    R_ExecWithCleanup(&MarkedCall<Body>::run, &call, &unmarkDataCall, nullptr);
+    if (call.failure) std::rethrow_exception(call.failure);
+    return call.result;
+}
 
 // True, after saying why, where `operation` would pull the project from under a data call.
 bool refusedInsideDataCall(const std::string& operation) {
-    const DataCallInProgress* running = DataCallInProgress::outermost();
-    if (!running) return false;
-    reportFailure(operation + " cannot run while " + running->description() +
+    if (dataCallsInProgress().empty()) return false;
+    reportFailure(operation + " cannot run while " + dataCallsInProgress().front() +
                   " is in progress, from R code that it runs: the project stays as it is; "
                   "call it once that call has returned");
     return true;
@@ -305,8 +318,10 @@ SEXP readData(const std::wstring& identifierName) {
 // written back, which a small call would otherwise pay for.
 // [[Rcpp::export(rng = false)]]
 SEXP GetData(std::wstring identifierName) {
-    const Vorpa::DataCallInProgress running("GetData", identifierName);
-    return namingMemoryFailure("read", identifierName, [&] { return readData(identifierName); });
+    return Vorpa::markedDataCall("GetData", identifierName, [&] {
+        return namingMemoryFailure("read", identifierName,
+                                   [&] { return readData(identifierName); });
+    });
 }
 
 namespace {
@@ -371,17 +386,22 @@ void writeData(SEXP data, const std::wstring& identifierName, SEXP modeForUnknow
 
 // [[Rcpp::export(rng = false)]]
 void SetData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
-    const Vorpa::DataCallInProgress running("SetData", identifierName);
-    writeData(
-        data, identifierName, modeForUnknownElements,
-        [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) { identifier.loadFrom(wt); });
+    Vorpa::markedDataCall("SetData", identifierName, [&] {
+        writeData(data, identifierName, modeForUnknownElements,
+                  [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) {
+                      identifier.loadFrom(wt);
+                  });
+        return R_NilValue;
+    });
 }
 
 // [[Rcpp::export(rng = false)]]
 void UpdateData(SEXP data, std::wstring identifierName, SEXP modeForUnknownElements) {
-    const Vorpa::DataCallInProgress running("UpdateData", identifierName);
-    writeData(data, identifierName, modeForUnknownElements,
-              [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) {
-                  identifier.updateFrom(wt);
-              });
+    Vorpa::markedDataCall("UpdateData", identifierName, [&] {
+        writeData(data, identifierName, modeForUnknownElements,
+                  [](Vorpa::MultiDimIdentifier& identifier, R::WriteTable& wt) {
+                      identifier.updateFrom(wt);
+                  });
+        return R_NilValue;
+    });
 }
