@@ -261,6 +261,15 @@ TEST(RealRStart, TheHostKeepsItsSignalHandlersThroughStartScriptsAndOverflows) {
     });
     EXPECT_EQ(failure, "R_tryEval: Error: segfault from C stack overflow\nat line 1 of the script");
     expectUnchanged("after an overflow");
+    // R code that R would run while it handles the fault, recursing without end, is no fault
+    // on the handler's own stack.
+    EXPECT_EQ(failureOf([&] {
+                  engine.executeScript(
+                      L"withCallingHandlers(y <- unlist(x), error = function(e) { g <- "
+                      L"function() g(); g() })");
+              }),
+              "R_tryEval: Error: segfault from C stack overflow\nat line 1 of the script");
+    expectUnchanged("after an overflow with a handler");
     EXPECT_EQ(failureOf([&] {
                   engine.executeScript(L"f <- function(n) f(n + 1); f(1)");
               }).rfind("R_tryEval: Error", 0),
