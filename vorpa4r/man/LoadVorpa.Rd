@@ -17,6 +17,10 @@ LoadVorpa(path)
   output that says why (the dynamic loader's message, or the engine functions a library
   lacks) and a warning with the same text. A load that closes the open project says so on
   R's output.
+  Called from R code that a running \code{\link{GetData}}, \code{\link{SetData}} or
+  \code{\link{UpdateData}} runs (a class's method, a warning handler, a finalizer), it does
+  nothing and returns \code{FALSE}, with a line on R's output and a warning naming that
+  call: the call goes on with the project it began with.
 }
 \seealso{\code{\link{OpenProject}}, \code{\link{LoadVorpaAndOpenProject}}}
 \examples{

@@ -15,6 +15,10 @@ OpenProject(projectPath)
   and a warning with the same text: \dQuote{Load Vorpa library first..} without a loaded
   engine, else the engine's reason (a missing file, the position of a syntax error, another
   project still open).
+  Called from R code that a running \code{\link{GetData}}, \code{\link{SetData}} or
+  \code{\link{UpdateData}} runs (a class's method, a warning handler, a finalizer), it does
+  nothing and returns \code{FALSE}, with a line on R's output and a warning naming that
+  call: the call goes on with the project it began with.
 }
 \seealso{\code{\link{CloseProject}}}
 \examples{
