@@ -274,7 +274,7 @@ test_that("R code that a write runs for its caller can be interrupted", {
   expect_equal(run$output, rep("interrupted TRUE 0 ", 6))
 })
 
-test_that("R code that a write runs may not close or replace the project under it", {
+test_that("R code that a data call runs may not close or replace the project under it", {
   skip_without_engine()
   # The write's handles belong to the project open when it began: closing that project, or
   # loading the engine again, from a class's method would leave the write to finish on
@@ -307,13 +307,18 @@ test_that("R code that a write runs may not close or replace the project under i
     '  cat(case, write, r, any(answer), grepl(paste0("while ", write, " of identifier Motto"), said),',
     '      identical(GetData("Motto"), expected), "\n")',
     '}',
+    # A read runs R code too: the handlers of its warning.
+    'SetData(data.frame(h = "Paris", Years = 2020, Stock = -2147483648), "Stock", 0)',
+    'read <- withCallingHandlers(GetData("Stock"), warning = function(w) {',
+    '  answer <<- suppressWarnings(CloseProject()); invokeRestart("muffleWarning") })',
+    'cat("read", answer, identical(read$Stock, -2147483648), identical(suppressWarnings(GetData("Stock")), read), "\n")',
     'cat(nrow(GetData("Distance")), CloseProject(), "\n")'))
   expect_equal(run$status, 0L)
   cases <- c("close", "open", "closeAndOpen", "load", "loadAndOpen")
   # Refused lifecycle calls also print why on standard output.
   expect_equal(grep("cannot run while", run$output, invert = TRUE, value = TRUE),
                c(paste(rep(cases, each = 2), c("SetData", "UpdateData"), "written FALSE TRUE TRUE "),
-                 "3 TRUE "))
+                 "read FALSE TRUE TRUE ", "3 TRUE "))
 })
 
 test_that("a read that R finds no memory for leaves no handle behind", {
