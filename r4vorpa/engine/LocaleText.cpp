@@ -1,6 +1,8 @@
 #include "engine/LocaleText.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
@@ -9,10 +11,17 @@ namespace r4vorpa {
 
 namespace {
 constexpr std::size_t conversionError = static_cast<std::size_t>(-1);
-}
+constexpr std::uint32_t lastCodePoint = 0x10FFFF;
+}  // namespace
 
 std::string toMultibyte(const std::wstring& text) {
     if (text.empty()) return std::string();
+    // In a UTF-8 locale the C library writes values beyond Unicode in UTF-8's old five- and
+    // six-byte forms, which no reader of UTF-8 takes (R keeps them as bytes it cannot show);
+    // they are no characters, and are refused as surrogates are.
+    if (std::any_of(text.begin(), text.end(),
+                    [](wchar_t c) { return static_cast<std::uint32_t>(c) > lastCodePoint; }))
+        throw std::runtime_error("wcstombs: conversion failed");
     const std::size_t length = std::wcstombs(nullptr, text.c_str(), 0);
     if (length == conversionError) throw std::runtime_error("wcstombs: conversion failed");
     std::string result(length, '\0');

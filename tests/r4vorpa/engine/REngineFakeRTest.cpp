@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -141,6 +142,32 @@ TEST_F(FakeREngine, TextTheLocaleCannotRepresentFailsBeforeReachingR) {
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"x <- '\u00e9t\u00e9'"); }),
               "wcstombs: conversion failed: line 1 holds a character the locale cannot represent");
     EXPECT_EQ(fake.scriptCount(), 0);
+}
+
+// Text that is no Unicode never reaches R, whatever the locale: a surrogate alone, and a value
+// beyond Unicode, which the C library would write in UTF-8's old long forms that R keeps as
+// bytes it cannot show. The model is told the line.
+TEST_F(FakeREngine, TextThatIsNoUnicodeFailsBeforeReachingR) {
+    ScopedLocale hosts(LC_CTYPE, "C.UTF-8");
+    struct Case {
+        const char* name;
+        std::uint32_t character;
+    };
+    const Case cases[] = {{"high surrogate", 0xD800},
+                          {"low surrogate", 0xDFFF},
+                          {"first beyond Unicode", 0x110000},
+                          {"six-byte form", 0x7FFFFFFF}};
+    fake.script(1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring text = L"x <- 1\ny <- 'a";
+        text.push_back(static_cast<wchar_t>(c.character));
+        text += L"b'\n";
+        EXPECT_EQ(failureOf([&] { engine.executeScript(text.c_str()); }),
+                  "wcstombs: conversion failed: line 2 holds a character the locale cannot "
+                  "represent");
+        EXPECT_EQ(fake.scriptCount(), 0);
+    }
 }
 
 // The process's address space in bytes, from the kernel's count of its pages.
