@@ -146,9 +146,9 @@ TEST_F(FakeREngine, TextTheLocaleCannotRepresentFailsBeforeReachingR) {
 
 // Text that is no Unicode never reaches R, whatever the locale: a surrogate alone, and a value
 // beyond Unicode, which the C library would write in UTF-8's old long forms that R keeps as
-// bytes it cannot show. The model is told the line.
+// bytes it cannot show. The model is told the line. In a host of the C locale the text goes
+// to R as UTF-8 when that locale cannot hold it, and that road refuses it too.
 TEST_F(FakeREngine, TextThatIsNoUnicodeFailsBeforeReachingR) {
-    ScopedLocale hosts(LC_CTYPE, "C.UTF-8");
     struct Case {
         const char* name;
         std::uint32_t character;
@@ -158,16 +158,18 @@ TEST_F(FakeREngine, TextThatIsNoUnicodeFailsBeforeReachingR) {
                           {"first beyond Unicode", 0x110000},
                           {"six-byte form", 0x7FFFFFFF}};
     fake.script(1, 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::wstring text = L"x <- 1\ny <- 'a";
-        text.push_back(static_cast<wchar_t>(c.character));
-        text += L"b'\n";
-        EXPECT_EQ(failureOf([&] { engine.executeScript(text.c_str()); }),
-                  "wcstombs: conversion failed: line 2 holds a character the locale cannot "
-                  "represent");
-        EXPECT_EQ(fake.scriptCount(), 0);
-    }
+    for (const char* locale : {"C.UTF-8", "C"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.name);
+            ScopedLocale hosts(LC_CTYPE, locale);
+            std::wstring text = L"x <- 1\ny <- 'a";
+            text.push_back(static_cast<wchar_t>(c.character));
+            text += L"b'\n";
+            EXPECT_EQ(failureOf([&] { engine.executeScript(text.c_str()); }),
+                      "wcstombs: conversion failed: line 2 holds a character the locale cannot "
+                      "represent");
+            EXPECT_EQ(fake.scriptCount(), 0);
+        }
 }
 
 // The process's address space in bytes, from the kernel's count of its pages.
