@@ -43,11 +43,13 @@ constexpr size_t CachedSortBytes = size_t{8} << 20;
 
 // A stable least-significant-digit radix sort of `count` items at `from`, by the low `bits`
 // bits of keyOf(item), in as few passes of at most `maxDigitBits` as cover them; a pass in
-// which all rows share a digit is skipped. The rows end at `to`; `scratch` holds as many.
-// `from` may be `to`. One read counts every pass's digits.
+// which all rows share a digit is skipped. The passes move the rows between `scratch`, which
+// holds as many, and `to`, which may be `from`. Returns where the sorted rows are, `to` or
+// `scratch`, so that a caller that can take them from either needs no copy. One read counts
+// every pass's digits.
 template <class Item, class KeyOf>
-void sortByLowBits(Item* from, Item* to, Item* scratch, size_t count, unsigned bits,
-                   unsigned maxDigitBits, KeyOf keyOf, std::vector<size_t>& counts) {
+Item* sortByLowBits(Item* from, Item* to, Item* scratch, size_t count, unsigned bits,
+                    unsigned maxDigitBits, KeyOf keyOf, std::vector<size_t>& counts) {
     const unsigned passes = (bits + maxDigitBits - 1) / maxDigitBits;
     const unsigned digitBits = passes ? (bits + passes - 1) / passes : 0;
     const uint64_t mask = (uint64_t{1} << digitBits) - 1;
@@ -72,7 +74,11 @@ void sortByLowBits(Item* from, Item* to, Item* scratch, size_t count, unsigned b
             current = next;
         }
     }
-    if (current != to) std::copy(current, current + count, to);
+    if (current == from && from != to) {
+        std::copy(from, from + count, to);
+        return to;
+    }
+    return current;
 }
 
 // A stable radix sort of items by the low `bits` bits of keyOf(item). The buffers are left
@@ -88,8 +94,9 @@ void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf
     std::vector<size_t> counts;
     if (bits <= 2 * MaxDigitBits || rows * sizeof(Item) <= CachedSortBytes) {
         LargeVector<Item> scratch(rows);
-        sortByLowBits(items.data(), items.data(), scratch.data(), rows, bits, MaxDigitBits, keyOf,
-                      counts);
+        if (sortByLowBits(items.data(), items.data(), scratch.data(), rows, bits, MaxDigitBits,
+                          keyOf, counts) == scratch.data())
+            items.swap(scratch);
         return;
     }
     const unsigned lowBits = bits - MaxDigitBits;
@@ -104,9 +111,13 @@ void radixSort(LargeVector<Item>& items, size_t rows, unsigned bits, KeyOf keyOf
     size_t largest = 0;
     for (size_t b = 0; b < buckets; ++b) largest = std::max(largest, starts[b + 1] - starts[b]);
     LargeVector<Item> scratch(largest);
-    for (size_t b = 0; b < buckets; ++b)
-        sortByLowBits(&bucketed[starts[b]], &items[starts[b]], scratch.data(),
-                      starts[b + 1] - starts[b], lowBits, MaxCachedDigitBits, keyOf, counts);
+    for (size_t b = 0; b < buckets; ++b) {
+        const size_t count = starts[b + 1] - starts[b];
+        Item* to = items.data() + starts[b];
+        const Item* sorted = sortByLowBits(bucketed.data() + starts[b], to, scratch.data(), count,
+                                           lowBits, MaxCachedDigitBits, keyOf, counts);
+        if (sorted != to) std::copy(sorted, sorted + count, to);
+    }
 }
 
 // The range of element numbers at each position of the tuples, and the packing of a tuple
