@@ -27,6 +27,16 @@ std::wstring decoded(const std::string& text) {
     return std::wstring(out.data(), static_cast<size_t>(length));
 }
 
+// As a write decodes a value's text: checked and counted when met, decoded on its way to the
+// engine. It must agree with the decoding at once in what it takes and what it makes.
+std::wstring decodedLater(const std::string& text) {
+    const long length = Vorpa::utf8Characters(text.data(), text.size());
+    if (length < 0) throw std::runtime_error("not UTF-8");
+    std::vector<wchar_t> out(static_cast<size_t>(length) + 1);
+    Vorpa::utf8ToWideCounted(text.data(), static_cast<size_t>(length), out.data());
+    return std::wstring(out.data(), static_cast<size_t>(length));
+}
+
 TEST(TextEncoding, EveryCharacterWidthAtEveryPlaceAgainstTheAsciiRuns) {
     const std::vector<std::pair<wchar_t, std::string>> characters = {
         {L'a', "a"},
@@ -49,6 +59,7 @@ TEST(TextEncoding, EveryCharacterWidthAtEveryPlaceAgainstTheAsciiRuns) {
                     << "U+" << std::hex << static_cast<unsigned long>(character) << " after "
                     << std::dec << before;
                 EXPECT_EQ(decoded(encoded(text)), text);
+                EXPECT_EQ(decodedLater(encoded(text)), text);
             }
 }
 
@@ -60,6 +71,8 @@ TEST(TextEncoding, InvalidUtf8IsRefusedWhereverItStandsAgainstTheAsciiRuns) {
                 const std::string text = std::string(before, 'x') + bad + std::string(after, 'y');
                 std::vector<wchar_t> out(text.size() + 1);
                 EXPECT_EQ(Vorpa::utf8ToWideAt(text.data(), text.size(), out.data()), -1)
+                    << "invalid bytes after " << before;
+                EXPECT_EQ(Vorpa::utf8Characters(text.data(), text.size()), -1)
                     << "invalid bytes after " << before;
             }
 }

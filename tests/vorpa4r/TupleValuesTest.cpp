@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EngineValues.h"
+#include "TextConversion.h"
 #include "TupleValues.h"
 
 namespace {
@@ -19,6 +20,7 @@ using Vorpa::EngineValues;
 using Vorpa::IVorpa;
 using Vorpa::StorageType;
 using Vorpa::TupleValues;
+using Vorpa::Value;
 
 // What an engine may tell in a text record's Length after filling its buffer.
 enum class Told { Exact, Nothing, TooShort, TooLong, Negative };
@@ -152,6 +154,60 @@ TEST(TupleValues, SnapshotKeepsEveryTextExactWhateverLengthTheEngineTells) {
             for (size_t i = 0; i < texts.size(); ++i)
                 EXPECT_EQ(engine->assignedLengths.at(i), static_cast<int>(texts[i].size()));
         }
+}
+
+// A write hands most texts of a value column on as the UTF-8 R holds, to be decoded a batch
+// at a time on their way to the engine: each must arrive whole and exact, among texts held
+// wide, across batches and past a batch's room, on both engine roads, and again when the
+// same rows are assigned a second time (as a restore does after a refusal).
+TEST(TupleValues, TextsHeldAsUtf8ArriveWholeAcrossBatches) {
+    const std::vector<std::wstring> pieces = {L"plain", L"Gr\u00f6\u00dfe", L"\u20ac\u20ac",
+                                              L"\U0001F600x", L""};
+    std::vector<std::wstring> texts;
+    // Past the rows of one array call and the characters of one batch's room.
+    for (size_t i = 0; i < 9000; ++i) {
+        std::wstring text;
+        for (size_t k = 0; k < i % 97; ++k) text += pieces[(i + k) % pieces.size()];
+        texts.push_back(text);
+    }
+    texts[4000] = std::wstring(300000, L'\u00e9');  // longer than a batch's room alone
+    texts[4001] = L"after the long one";
+    std::vector<std::string> utf8;
+    for (const std::wstring& text : texts) utf8.push_back(Vorpa::wideToUtf8(text));
+    for (bool arrays : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "arrays " << arrays);
+        auto engine =
+            std::make_shared<TextEngine>(std::vector<std::wstring>(), Told::Exact, arrays);
+        EngineValues values(engine, 1, 1, StorageType::String);
+        TupleValues rows(values);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            rows.tuples().push_back(static_cast<int>(i + 1));
+            VorpaValueW record;
+            Value cell;
+            cell.TextLength = static_cast<int>(texts[i].size());
+            // Every third text held wide, as a column's repeated or converted texts are.
+            if (i % 3 == 0) {
+                record.String = const_cast<wchar_t*>(texts[i].c_str());
+                record.Length = cell.TextLength;
+                cell.String = texts[i].c_str();
+            } else {
+                record.String = nullptr;
+                record.Length = cell.TextLength;
+                cell.Utf8 = utf8[i].c_str();
+            }
+            rows.add(record, cell);
+        }
+        size_t reached = 0;
+        ASSERT_TRUE(rows.assignTo(values, reached));
+        EXPECT_EQ(reached, texts.size());
+        ASSERT_TRUE(rows.restoreTo(values, false, rows.size()));
+        ASSERT_EQ(engine->assigned.size(), 2 * texts.size());
+        for (size_t i = 0; i < 2 * texts.size(); ++i) {
+            const std::wstring& expected = texts[i % texts.size()];
+            ASSERT_EQ(engine->assigned[i], expected) << "row " << i;
+            ASSERT_EQ(engine->assignedLengths[i], static_cast<int>(expected.size())) << "row " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -61,12 +61,15 @@ class EngineValues {
     // Fetches a string value again, with a buffer that fits, when the first fetch was cut.
     void completeText(int* tuple, VorpaValueW& value, int capacity, std::vector<wchar_t>& buffer);
     // Assigns count values, tuple r at tuples[r * dimension] and value valueAt(r), in order.
-    // False when the engine refused a value; it stops there unless pastRefusals. `reached`
-    // tells how many of the first values the engine may have taken: count, or up to the
-    // end of the batch where it stopped.
-    template <class ValueAt>
-    bool assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt, bool pastRefusals,
-                   size_t& reached);
+    // Rows go in batches: batchFrom(first, most) tells how many of at most `most` rows from
+    // `first` on make the next one (one at least), before valueAt is asked for any of them;
+    // a value valueAt gives must stay valid until the batch is assigned. False when the
+    // engine refused a value; it stops there unless pastRefusals. `reached` tells how many
+    // of the first values the engine may have taken: count, or up to the end of the batch
+    // where it stopped.
+    template <class ValueAt, class BatchFrom>
+    bool assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt, BatchFrom batchFrom,
+                   bool pastRefusals, size_t& reached);
 
   private:
     // The engine tells a text's length with the text (characters and terminator), which a
@@ -219,20 +222,23 @@ void EngineValues::forEachInBatches(VisitBatch visitBatch, int stored) {
     }
 }
 
-template <class ValueAt>
-bool EngineValues::assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt, bool pastRefusals,
-                             size_t& reached) {
+template <class ValueAt, class BatchFrom>
+bool EngineValues::assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt,
+                             BatchFrom batchFrom, bool pastRefusals, size_t& reached) {
     const size_t n = m_Dimension;
     bool allTaken = true;
     reached = count;
     const auto assignOneByOne = [&](size_t first, size_t end) {
-        for (size_t r = first; r < end; ++r) {
-            VorpaValueW value = valueAt(r);
-            if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
-                allTaken = false;
-                if (!pastRefusals) {
-                    reached = r + 1;
-                    return;
+        for (size_t r = first; r < end;) {
+            const size_t batchEnd = r + batchFrom(r, std::min<size_t>(end - r, NumberBatch));
+            for (; r < batchEnd; ++r) {
+                VorpaValueW value = valueAt(r);
+                if (!m_API->ValueAssignW(m_Handle, &tuples[r * n], &value)) {
+                    allTaken = false;
+                    if (!pastRefusals) {
+                        reached = r + 1;
+                        return;
+                    }
                 }
             }
         }
@@ -242,18 +248,19 @@ bool EngineValues::assignAll(TupleBuffer& tuples, size_t count, ValueAt valueAt,
         return allTaken;
     }
     std::vector<VorpaValueW> values(std::min<size_t>(count, NumberBatch));
-    for (size_t first = 0; first < count; first += values.size()) {
-        const size_t size = std::min(values.size(), count - first);
+    for (size_t first = 0; first < count;) {
+        const size_t size = batchFrom(first, std::min(values.size(), count - first));
         for (size_t i = 0; i < size; ++i) values[i] = valueAt(first + i);
-        if (m_API->ValueAssignMultiW(m_Handle, static_cast<int>(size), &tuples[first * n],
-                                     values.data()))
-            continue;
-        if (!pastRefusals) {
-            reached = first + size;
-            return false;
+        if (!m_API->ValueAssignMultiW(m_Handle, static_cast<int>(size), &tuples[first * n],
+                                      values.data())) {
+            if (!pastRefusals) {
+                reached = first + size;
+                return false;
+            }
+            // The engine stopped at a value it refused; the rest of the batch goes in singly.
+            assignOneByOne(first, first + size);
         }
-        // The engine stopped at a value it refused; the rest of the batch goes in singly.
-        assignOneByOne(first, first + size);
+        first += size;
     }
     return allTaken;
 }

@@ -284,7 +284,7 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
                                     unknownRows, rows);
             }
             if (m_BinaryValues) checkBinary(value.Int, r, &wt);
-            translated.add(value);
+            translated.add(value, row[n]);
         }
     }
     translated.sortByTuple();
@@ -310,7 +310,8 @@ bool MultiDimIdentifier::translateChunk(R::IWriteTable& wt, size_t first, size_t
         for (size_t k = 0; k < count && m_BinaryValues; ++k)
             binaryRefused |= !fitsBinary(records[k].Int);
         if (!binaryRefused) {
-            for (size_t k = 0; k < count; ++k) translated.add(chunk.records[k]);
+            const Value* cells = chunk.column(n);
+            for (size_t k = 0; k < count; ++k) translated.add(chunk.records[k], cells[k]);
             return true;
         }
     } catch (const std::exception&) {

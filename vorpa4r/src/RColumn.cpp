@@ -255,24 +255,44 @@ inline void Column<Rcpp::CharacterVector>::repeatedCell(Rcpp::DataFrame& dfObj, 
         m_NearlyAllDistinct = true;
     const KeptText& text = m_TextChars[static_cast<size_t>(id)];
     dest.String = text.chars;
+    dest.Utf8 = nullptr;
     dest.TextId = id;
     dest.TextLength = text.length;
     dest.TextSource = this;
 }
 
+inline bool Column<Rcpp::CharacterVector>::encodedCell(SEXP charsxp, Vorpa::Value& dest) {
+    // Only a value goes to the engine as it is: labels are looked up by their wide text.
+    // R's strings stay where they are while the frame lives, and R never changes one.
+    if (m_Role != ColumnRole::Values || charsxp == NA_STRING) return false;
+    const size_t length = static_cast<size_t>(LENGTH(charsxp));
+    const long characters = Vorpa::utf8Characters(CHAR(charsxp), length);
+    if (characters < 0 ||
+        (characters != static_cast<long>(length) && Rf_getCharCE(charsxp) != CE_UTF8))
+        return false;
+    dest.String = nullptr;
+    dest.Utf8 = CHAR(charsxp);
+    dest.TextLength = static_cast<int>(characters);
+    return true;
+}
+
 inline void Column<Rcpp::CharacterVector>::distinctCell(Rcpp::DataFrame& dfObj, int pos,
                                                         Vorpa::Value& dest) {
-    // No repeats worth finding: each row's text is decoded and kept as it comes.
-    dest.String = keptText(dfObj, m_Strings[pos], pos);
+    // No repeats worth finding: a value's text is checked and left to be decoded as it goes
+    // to the engine; any other is decoded and kept as it comes.
     dest.TextId = -1;
-    dest.TextLength = static_cast<int>(Vorpa::TextArena::lengthOf(dest.String));
     dest.TextSource = nullptr;
+    if (encodedCell(m_Strings[pos], dest)) return;
+    dest.String = keptText(dfObj, m_Strings[pos], pos);
+    dest.Utf8 = nullptr;
+    dest.TextLength = static_cast<int>(Vorpa::TextArena::lengthOf(dest.String));
 }
 
 inline void Column<Rcpp::CharacterVector>::deferredCell(Rcpp::DataFrame& dfObj, int pos,
                                                         Vorpa::Value& dest) {
     dest.TextId = -1;
     dest.TextSource = nullptr;
+    dest.Utf8 = nullptr;
     // A string made already may have been replaced since; it is read like any other.
     if (m_DeferredTexts->isMade(pos)) {
         dest.String = keptText(dfObj, STRING_ELT(m_Converted, pos), pos);
@@ -312,6 +332,7 @@ inline void Column<Rcpp::CharacterVector>::factorCell(Rcpp::DataFrame& dfObj, in
         text.length = static_cast<int>(Vorpa::TextArena::lengthOf(text.chars));
     }
     dest.String = text.chars;
+    dest.Utf8 = nullptr;
     dest.TextId = id;
     dest.TextLength = text.length;
     dest.TextSource = this;

@@ -201,6 +201,9 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     // column's distinct texts; or, in a column of distinct texts, decoded as it comes.
     inline void repeatedCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
     inline void distinctCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
+    // Points `dest` at the UTF-8 of a value's string when it needs no conversion but
+    // decoding; false for any other cell.
+    inline bool encodedCell(SEXP charsxp, Vorpa::Value& dest);
     inline void deferredCell(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
     // Finds where the rows' strings are, before a batch of rows.
     void locateStrings();

@@ -89,6 +89,64 @@ long utf8ToWideAt(const char* text, size_t length, wchar_t* out) {
     return static_cast<long>(next - out);
 }
 
+long utf8Characters(const char* text, size_t length) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t characters = 0;
+    for (size_t i = 0; i < length;) {
+        constexpr size_t Run = 8;
+        while (length - i >= Run) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, Run);
+            if (word & 0x8080808080808080u) break;
+            characters += Run;
+            i += Run;
+        }
+        if (i == length) break;
+        if (bytes[i] < 0x80) {
+            ++characters;
+            ++i;
+            continue;
+        }
+        unsigned long c = 0;
+        const size_t used = decodeUtf8(bytes, length, i, c);
+        if (used == 0) return -1;
+        ++characters;
+        i += used;
+    }
+    return static_cast<long>(characters);
+}
+
+void utf8ToWideCounted(const char* text, size_t characters, wchar_t* out) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    wchar_t* next = out;
+    wchar_t* const end = out + characters;
+    size_t i = 0;
+    while (next != end) {
+        // Every character takes a byte at least: eight characters to go are eight bytes.
+        constexpr size_t Run = 8;
+        while (static_cast<size_t>(end - next) >= Run) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, Run);
+            if (word & 0x8080808080808080u) break;
+            for (size_t k = 0; k < Run; ++k) next[k] = static_cast<wchar_t>(bytes[i + k]);
+            next += Run;
+            i += Run;
+        }
+        if (next == end) break;
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            *next++ = static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
+        const size_t count = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        unsigned long c = lead & (0x7Fu >> count);
+        for (size_t k = 1; k < count; ++k) c = (c << 6) | (bytes[i + k] & 0x3Fu);
+        *next++ = static_cast<wchar_t>(c);
+        i += count;
+    }
+}
+
 namespace {
 
 void decodeInto(const char* text, size_t length, bool lenient, std::wstring& result) {

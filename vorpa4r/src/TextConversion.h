@@ -25,6 +25,12 @@ void utf8ToWideInto(const char* text, size_t length, std::wstring& result);
 // The same into `out`, room for `length` characters (UTF-8 never decodes to more characters
 // than it has bytes); the number written, or -1 without throwing for invalid UTF-8.
 long utf8ToWideAt(const char* text, size_t length, wchar_t* out);
+// The characters that `length` bytes of UTF-8 decode to by utf8ToWideAt's rules, or -1 where
+// they are no UTF-8: a text is checked when it is met and decoded only when it is needed.
+long utf8Characters(const char* text, size_t length);
+// Decodes the first `characters` characters of text that utf8Characters found to be UTF-8
+// into `out`, room for `characters`. The text is trusted: no byte is checked again.
+void utf8ToWideCounted(const char* text, size_t characters, wchar_t* out);
 
 // For messages and paths, which must never turn into a conversion failure: the locale's
 // text when the locale can represent it, otherwise UTF-8.

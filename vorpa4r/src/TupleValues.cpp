@@ -67,9 +67,47 @@ void TupleValues::sortByTuple() {
                   m_Storage == StorageType::String ? &m_TextLengths : nullptr);
 }
 
+size_t TupleValues::decodeBatch(size_t first, size_t most) {
+    if (m_Storage != StorageType::String) return most;
+    size_t characters = 0;
+    size_t rows = 0;
+    for (; rows < most; ++rows) {
+        const uint32_t told = m_TextLengths[first + rows];
+        if ((told & Encoded) == 0) continue;
+        const size_t room = (told & ~Encoded) + 1;
+        // A text longer than a batch's room goes alone.
+        if (rows > 0 && characters + room > DecodedBatchCharacters) break;
+        characters += room;
+    }
+    makeDecodedRoom(characters);
+    m_DecodedUsed = 0;
+    return rows;
+}
+
+void TupleValues::makeDecodedRoom(size_t characters) {
+    if (characters <= m_DecodedRoom) return;
+    m_Decoded.reset();
+    m_Decoded.reset(new wchar_t[characters]);
+    m_DecodedRoom = characters;
+}
+
 bool TupleValues::assignTo(EngineValues& engine, size_t& reached) {
+    if (m_Storage == StorageType::String) {
+        // Room for the largest batch, made before the first value goes: running out of
+        // memory midway would leave the write half done with no refusal to restore on.
+        size_t longest = 0;
+        size_t total = 0;
+        for (const uint32_t told : m_TextLengths)
+            if ((told & Encoded) != 0) {
+                const size_t room = (told & ~Encoded) + 1;
+                longest = std::max(longest, room);
+                total += room;
+            }
+        makeDecodedRoom(std::min(total, std::max(DecodedBatchCharacters, longest)));
+    }
     return engine.assignAll(
-        m_Tuples, size(), [&](size_t r) { return unpack(r); }, false, reached);
+        m_Tuples, size(), [&](size_t r) { return unpack(r); },
+        [&](size_t first, size_t most) { return decodeBatch(first, most); }, false, reached);
 }
 
 bool TupleValues::restoreTo(EngineValues& engine, bool emptyFirst, size_t count) noexcept {
@@ -77,7 +115,8 @@ bool TupleValues::restoreTo(EngineValues& engine, bool emptyFirst, size_t count)
     size_t reached = 0;
     try {
         restored &= engine.assignAll(
-            m_Tuples, std::min(count, size()), [&](size_t r) { return unpack(r); }, true, reached);
+            m_Tuples, std::min(count, size()), [&](size_t r) { return unpack(r); },
+            [&](size_t first, size_t most) { return decodeBatch(first, most); }, true, reached);
     } catch (const std::bad_alloc&) {
         // No memory left for a batch: the values already back stay.
         restored = false;

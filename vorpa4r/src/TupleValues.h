@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "CompactValue.h"
@@ -13,6 +15,8 @@
 #include "EngineValues.h"
 #include "LargeBuffer.h"
 #include "TextArena.h"
+#include "TextConversion.h"
+#include "Value.h"
 #include "ValueRecord.h"
 
 namespace Vorpa {
@@ -36,6 +40,16 @@ class TupleValues {
         m_Values.push_back(pack(value));
         if (m_Storage == StorageType::String) m_TextLengths.push_back(lengthOf(value));
     }
+    // The same, where the cell that `value` was converted from may hold its text as UTF-8
+    // (Value::Utf8): that text is decoded as its batch goes to the engine, and must stay
+    // where it is until then.
+    void add(const VorpaValueW& value, const Value& cell) {
+        if (cell.Utf8 == nullptr) return add(value);
+        if (m_Storage != StorageType::String || cell.TextLength < 0)
+            throw std::logic_error("a text cell for values that are no texts");
+        m_Values.push_back(CompactValue::of(cell.Utf8));
+        m_TextLengths.push_back(static_cast<uint32_t>(cell.TextLength) | Encoded);
+    }
     size_t size() const { return m_Values.size(); }
     // Puts the rows in ascending tuple order, as the engine stores them, so that it appends
     // instead of searching for each value's place; rows with equal tuples keep their order.
@@ -55,11 +69,22 @@ class TupleValues {
         return withRecordField(m_Storage,
                                [&](auto field) { return CompactValue::of(field.of(value)); });
     }
-    VorpaValueW unpack(size_t row) const {
+    // A row's record; a text held as UTF-8 is decoded into the batch's room (decodeBatch).
+    VorpaValueW unpack(size_t row) {
         if (m_Storage == StorageType::String) {
             VorpaValueW value;
-            RecordField<const wchar_t*>::put(value, m_Values[row].as<const wchar_t*>(),
-                                             static_cast<int>(m_TextLengths[row]));
+            const uint32_t told = m_TextLengths[row];
+            if ((told & Encoded) == 0) {
+                RecordField<const wchar_t*>::put(value, m_Values[row].as<const wchar_t*>(),
+                                                 static_cast<int>(told));
+                return value;
+            }
+            const size_t length = told & ~Encoded;
+            wchar_t* text = m_Decoded.get() + m_DecodedUsed;
+            utf8ToWideCounted(m_Values[row].as<const char*>(), length, text);
+            text[length] = L'\0';
+            m_DecodedUsed += length + 1;
+            RecordField<const wchar_t*>::put(value, text, static_cast<int>(length));
             return value;
         }
         return withRecordField(m_Storage, [&](auto field) {
@@ -78,6 +103,10 @@ class TupleValues {
     // tell (EngineValues measures them): the engine's buffers are reused.
     void keepAll(const int* tuples, const VorpaValueW* values, size_t count);
     void keepValue(const VorpaValueW& value);
+    // How many of at most `most` rows from `first` on go to the engine as one batch, with
+    // room made for the texts among them that are decoded on the way.
+    size_t decodeBatch(size_t first, size_t most);
+    void makeDecodedRoom(size_t characters);
 
     size_t m_Dimension;
     StorageType m_Storage;
@@ -86,7 +115,17 @@ class TupleValues {
     // Of text values, each row's: measuring a million texts again as they go to the engine
     // took a seventh of a write of long texts.
     LargeVector<uint32_t> m_TextLengths;
+    // Marks a length whose text is UTF-8 that a cell held (add), not a wide text. R's
+    // strings are shorter than 2^31 bytes, so no length reaches it.
+    static constexpr uint32_t Encoded = uint32_t{1} << 31;
     TextArena m_TextCopies;
+    // The decoded texts of one batch: a million long texts decoded at once took four bytes a
+    // character, fresh memory the kernel had to clear, where a batch's reused room stays in
+    // the cache on its way to the engine.
+    static constexpr size_t DecodedBatchCharacters = size_t{1} << 18;
+    std::unique_ptr<wchar_t[]> m_Decoded;
+    size_t m_DecodedRoom = 0;
+    size_t m_DecodedUsed = 0;
 };
 
 }  // namespace Vorpa

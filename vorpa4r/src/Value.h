@@ -21,6 +21,10 @@ struct Value {
     // knows them, or -1: a million texts of a write are then not measured again.
     int TextLength = -1;
     const void* TextSource = nullptr;
+    // Or, with String null, a value's text as R holds it, UTF-8 already checked to decode to
+    // TextLength characters: a write decodes such texts a batch at a time as they go to the
+    // engine, where decoding them all first took four bytes a character more than the frame.
+    const char* Utf8 = nullptr;
 
     Value() = default;
     explicit Value(const wchar_t* string) : String(string) {}

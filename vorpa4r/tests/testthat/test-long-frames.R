@@ -157,3 +157,47 @@ for (road in names(engine_roads())) {
     CloseProject()
   })
 }
+
+for (road in names(engine_roads())) {
+  test_that(paste("a column of distinct texts past its first rows comes back exact, and a bad cell deep in it changes nothing, on the", road, "road"), {
+    # Past the rows on which a column is judged to hold distinct texts, whose texts then go
+    # to the engine as R holds them, decoded in batches; texts R holds in another encoding,
+    # missing or unreadable must still be converted, or refused with their row.
+    n <- 6000
+    labels <- sprintf("k%05d", seq_len(n))
+    quoted <- function(x) paste(sprintf('"%s"', x), collapse = ", ")
+    open_model(engine = engine_roads()[[road]], project = write_project(c(
+      sprintf('{ "name": "K", "kind": "set", "elements": [%s] }', quoted(labels)),
+      '{ "name": "Text", "kind": "parameter", "values": "string", "index": ["K"] }')))
+    texts <- sprintf("t%05d", seq_len(n))
+    wide <- c("\u00e9", "\u20ac", "\U0001F600", "\u4e2d")
+    texts[seq(5000, n, by = 7)] <- paste0(texts[seq(5000, n, by = 7)], wide)
+    texts[5100] <- strrep("long \u00e4 ", 40000)  # more than a batch of decoded texts alone
+    written <- data.frame(K = labels, Text = texts)
+    # Compared whole: a report of the differences in a text that long would take minutes.
+    expect_written <- function() expect_true(identical(GetData("Text"), written))
+    latin1 <- c(5300, 5301)
+    given <- written
+    given$Text[latin1] <- iconv(paste0("caf\u00e9", latin1), "UTF-8", "latin1")
+    written$Text[latin1] <- paste0("caf\u00e9", latin1)
+    expect_identical(Encoding(given$Text[latin1]), rep("latin1", 2))
+    set.seed(5)
+    SetData(given[sample.int(n), ], "Text", 0)
+    expect_written()
+    # Written again over itself: the copy of the replaced texts holds them all.
+    UpdateData(given[sample.int(n), ], "Text", 0)
+    expect_written()
+
+    cases <- list(
+      list(5500, NA, "Missing value (NA) in column 2 ('Text') at row 5500"),
+      list(5600, "bad\xff", "Text \"bad\\xff\" in column 2 ('Text') at row 5600 cannot be read"))
+    for (case in cases) {
+      broken <- data.frame(K = labels, Text = paste0("new", texts))
+      broken$Text[case[[1]]] <- case[[2]]
+      expect_error(SetData(broken, "Text", 0), case[[3]], fixed = TRUE)
+      expect_error(UpdateData(broken, "Text", 0), case[[3]], fixed = TRUE)
+      expect_written()
+    }
+    CloseProject()
+  })
+}
