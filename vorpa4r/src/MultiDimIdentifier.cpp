@@ -243,10 +243,16 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
                 convertRow(tuples, value);
             } catch (const UnknownLabelException& unknown) {
                 if (addedOnceOpen(column)) {
-                    const bool valuesAwaitIndexLabels = checkRowsOutsideLabels(
-                        wt, r, rows, row, *convertors[n], valueLabelsOpen, feedingColumns());
+                    std::vector<size_t> refusableRows;
+                    const bool valuesAwaitIndexLabels =
+                        checkRowsOutsideLabels(wt, r, rows, row, *convertors[n], valueLabelsOpen,
+                                               feedingColumns(), refusableRows);
                     for (auto& set : m_Domain) set->setModeForUnknownElements(1);
                     setsClosed = false;
+                    // The engine cannot take back a label it added: one it refuses must come
+                    // before all others, or the labels of the rows before it would stay.
+                    addRefusableLabelsFirst(wt, refusableRows, rows, row, convertors,
+                                            valueLabelsOpen);
                     addIntegersAscending(wt, r, rows);
                     if (valuesAwaitIndexLabels) addIndexLabels(wt, r, rows, row, convertors);
                     tuples.resize(r * n);
@@ -326,12 +332,18 @@ bool MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first
                                                 std::vector<Value>& row,
                                                 IValueConvertor& valueConvertor,
                                                 bool valueLabelsOpen,
-                                                const std::vector<size_t>& feeding) {
+                                                const std::vector<size_t>& feeding,
+                                                std::vector<size_t>& refusableRows) {
     const size_t n = getDimension();
     std::vector<size_t> awaiting;  // rows whose value waits for an index label
     std::unordered_set<std::wstring> fed;
     for (size_t r = first; r < rows; ++r) {
         wt.getRow(static_cast<int>(r), row);
+        for (size_t j = 0; j <= n; ++j)
+            if (refusable(j, row[j], valueLabelsOpen)) {
+                refusableRows.push_back(r);
+                break;
+            }
         for (size_t column : feeding) fed.insert(labelOf(row[column]));
         if (valueLabelsOpen) continue;
         VorpaValueW value = recordToFill();
@@ -366,6 +378,42 @@ bool MultiDimIdentifier::checkRowsOutsideLabels(R::IWriteTable& wt, size_t first
         }
     }
     return !awaiting.empty();
+}
+
+bool MultiDimIdentifier::refusable(size_t column, const Value& cell, bool valueLabelsOpen) const {
+    const size_t n = getDimension();
+    if (column == n && !valueLabelsOpen) return false;
+    const SetIdentifier& set = column < n ? *m_Domain[column] : *m_Range;
+    if (set.getType() == SetIdentifier::INTEGER)
+        return cell.pInteger && integerElement(*cell.pInteger) <= 0;
+    // An empty element value is no element, not a label.
+    return column < n && cell.String && cell.String[0] == L'\0';
+}
+
+void MultiDimIdentifier::addRefusableLabelsFirst(R::IWriteTable& wt,
+                                                 const std::vector<size_t>& refusableRows,
+                                                 size_t rows, std::vector<Value>& row,
+                                                 const std::vector<IValueConvertor*>& convertors,
+                                                 bool valueLabelsOpen) {
+    const size_t n = getDimension();
+    TupleBuffer scratch;
+    for (size_t r : refusableRows) {
+        wt.getRow(static_cast<int>(r), row);
+        for (size_t j = 0; j <= n; ++j) {
+            if (!refusable(j, row[j], valueLabelsOpen)) continue;
+            try {
+                if (j < n) {
+                    scratch.clear();
+                    convertors[j]->assignVorpaIndex(row[j], scratch);
+                } else {
+                    VorpaValueW value = recordToFill();
+                    convertors[n]->assignVorpaValue(row[n], value);
+                }
+            } catch (const UnknownLabelException& refused) {
+                throw unknownLabels(refused, wt.describeColumn(static_cast<int>(j)), r, 0, rows);
+            }
+        }
+    }
 }
 
 size_t MultiDimIdentifier::countUnknownValues(R::IWriteTable& wt, size_t first, size_t rows,

@@ -70,10 +70,23 @@ class MultiDimIdentifier : public BaseIdentifier {
     // they open: reads each row, and converts and checks its value. A value that the range
     // set lacks passes when one of the index positions in `feeding` holds it in some row: the
     // sets of those positions lie within the range set, which gains what they gain. True
-    // when a value passed so, and must wait for those labels to be added.
+    // when a value passed so, and must wait for those labels to be added. The rows holding a
+    // label that the engine may refuse to add (see refusable) go into `refusableRows`.
     bool checkRowsOutsideLabels(R::IWriteTable& wt, size_t first, size_t rows,
                                 std::vector<Value>& row, IValueConvertor& valueConvertor,
-                                bool valueLabelsOpen, const std::vector<size_t>& feeding);
+                                bool valueLabelsOpen, const std::vector<size_t>& feeding,
+                                std::vector<size_t>& refusableRows);
+    // Whether cell `column` of a row names a label that an engine refuses to add to its set
+    // (an empty label; an integer that no element number stands for), when its set lacks it.
+    // The value column counts only where its labels are added (`valueLabelsOpen`).
+    bool refusable(size_t column, const Value& cell, bool valueLabelsOpen) const;
+    // Adds the refusable labels of rows `refusableRows`, with the sets open, before any other
+    // label of the write: should the engine refuse one, no label has been added yet. A refusal
+    // names its column and row.
+    void addRefusableLabelsFirst(R::IWriteTable& wt, const std::vector<size_t>& refusableRows,
+                                 size_t rows, std::vector<Value>& row,
+                                 const std::vector<IValueConvertor*>& convertors,
+                                 bool valueLabelsOpen);
     // Adds the index labels of rows `first` to `rows` that their open sets lack, in row order,
     // and brings the range set's copy up to date with what that added to it.
     void addIndexLabels(R::IWriteTable& wt, size_t first, size_t rows, std::vector<Value>& row,

@@ -620,6 +620,39 @@ test_that("a write refused in mode 1 adds none of its labels to the sets", {
   CloseProject()
 })
 
+test_that("a label the engine refuses to add in mode 1 leaves the labels of earlier rows out too", {
+  # Sets of labels and of integers, and an identifier whose element values are added to the
+  # set that indexes it.
+  open_model(write_project(c(
+    label_set("Cities", c("Paris", "Berlin")),
+    '{ "name": "Years", "kind": "set", "subsetOf": "Integers", "elements": [2020] }',
+    '{ "name": "Spare", "kind": "parameter", "index": ["Cities", "Years"], "data": [["Paris", 2020, 1]] }',
+    '{ "name": "Next", "kind": "parameter", "values": "element", "range": "Years", "index": ["Years"], "data": [[2020, 2020]] }')))
+  before <- lapply(c(Spare = "Spare", Next = "Next"), GetData)
+  # identifier, data, write, the column and row named (the engine's own reason comes first)
+  cases <- list(
+    list("Spare", data.frame(Cities = c("Lima", ""), Years = 2020L, v = 1), SetData,
+         "empty label cannot be added to set 'Cities', in column 1 ('Cities') at row 2"),
+    list("Spare", data.frame(Cities = c("Lima", "Paris", ""), Years = c(2020L, 2031L, 2020L), v = 1),
+         UpdateData, "empty label cannot be added to set 'Cities', in column 1 ('Cities') at row 3"),
+    list("Spare", data.frame(Cities = c("Lima", "Paris"), Years = c(2031L, 1073741826L), v = 1),
+         SetData, "that set 'Years' can hold, in column 2 ('Years') at row 2"),
+    list("Spare", data.frame(Cities = "Paris", Years = c(2031L, -1073741822L), v = 1), UpdateData,
+         "that set 'Years' can hold, in column 2 ('Years') at row 2"),
+    list("Next", data.frame(Years = c(2031L, 2020L), Years.1 = c(2032L, 1073741826L)), SetData,
+         "that set 'Years' can hold, in column 2 ('Years.1') at row 2"))
+  for (case in cases)
+    expect_error(case[[3]](case[[2]], case[[1]], 1), case[[4]], fixed = TRUE, label = case[[4]])
+  for (name in names(before)) expect_identical(GetData(name), before[[name]], label = name)
+  for (label in c("Lima", "Paris"))
+    expect_error(SetData(data.frame(Cities = label, Years = 2020L, v = 1), "Spare", 0),
+                 if (label == "Lima") "Couldn't find set element" else NA, label = label)
+  for (year in c(2031L, 2032L))
+    expect_error(SetData(data.frame(Cities = "Paris", Years = year, v = 1), "Spare", 0),
+                 "Couldn't find set element", label = year)
+  CloseProject()
+})
+
 test_that("the mode is exactly 0 or 1", {
   open_model()
   for (mode in list(1.5, TRUE, "1", NA, NA_integer_, factor(1), 0.999))
