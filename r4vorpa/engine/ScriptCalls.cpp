@@ -24,6 +24,7 @@ const char* const callsSource = R"(local({
     substr <- base::substr
     startsWith <- base::startsWith
     sub <- base::sub
+    nzchar <- base::nzchar
     is.null <- base::is.null
     shown <- NULL
     cause <- NULL
@@ -38,7 +39,10 @@ const char* const callsSource = R"(local({
     }
     # R's text of the error, as R makes it, unless the error option's failure replaced it:
     # then the error comes first, and the failure after it.
+    # No text at all is no failure of the option's: the expression ended without an error
+    # (an abort), and the condition was one only signalled before it.
     named <- function(e, text) {
+        if (!nzchar(text)) return(text)
         message <- conditionMessage(e)
         call <- conditionCall(e)
         head <- if (is.null(call)) "Error: " else
@@ -60,6 +64,18 @@ const char* const callsSource = R"(local({
             .Internal(options(error = NULL))
             .Internal(seterrmessage(named(e, kept)))
             kept <<- NULL
+        }
+    }
+    # An error condition that is only signalled (signalCondition(), with no stop() after it)
+    # reaches hide as well, and its expression goes on to succeed. What hide set is dropped
+    # when an expression succeeds: left in place, try() printed no error for the rest of the
+    # session, and a later failure that is no error (an abort, an interrupt) was named after
+    # the long-gone condition.
+    settle <- function() {
+        cause <<- NULL
+        if (!is.null(shown)) {
+            .Internal(options(show.error.messages = shown))
+            shown <<- NULL
         }
     }
     restore <- function() {
@@ -105,7 +121,10 @@ const char* const callsSource = R"(local({
         .Internal(seterrmessage(""))
         .Internal(.addCondHands(c("error", "interrupt"), .(list(hide, note)), .(globalenv()),
                                 NULL, TRUE))
-    }), quote(.Internal(printDeferredWarnings())), as.call(list(rename)),
+    }), bquote({
+        .(settle)()
+        .Internal(printDeferredWarnings())
+    }), as.call(list(rename)),
          as.call(list(restore)), as.call(list(enter)), as.call(list(leave)))
 }, envir = new.env(parent = baseenv())))";
 
