@@ -26,6 +26,8 @@ const char* const callsSource = R"(local({
     sub <- base::sub
     nzchar <- base::nzchar
     is.null <- base::is.null
+    identical <- base::identical
+    on.exit <- base::on.exit
     shown <- NULL
     cause <- NULL
     kept <- NULL
@@ -78,6 +80,18 @@ const char* const callsSource = R"(local({
             shown <<- NULL
         }
     }
+    # R prints deferred warnings only while it shows errors; its own loop, as under Rscript,
+    # prints them whatever the script set: options(show.error.messages = FALSE) quiets try(),
+    # and the warnings were otherwise never seen.
+    warned <- function() {
+        settle()
+        shows <- .Internal(getOption("show.error.messages"))
+        if (!identical(shows, TRUE)) {
+            .Internal(options(show.error.messages = TRUE))
+            on.exit(.Internal(options(show.error.messages = shows)))
+        }
+        .Internal(printDeferredWarnings())
+    }
     restore <- function() {
         if (!is.null(kept)) {
             .Internal(seterrmessage(kept))
@@ -121,10 +135,7 @@ const char* const callsSource = R"(local({
         .Internal(seterrmessage(""))
         .Internal(.addCondHands(c("error", "interrupt"), .(list(hide, note)), .(globalenv()),
                                 NULL, TRUE))
-    }), bquote({
-        .(settle)()
-        .Internal(printDeferredWarnings())
-    }), as.call(list(rename)),
+    }), as.call(list(warned)), as.call(list(rename)),
          as.call(list(restore)), as.call(list(enter)), as.call(list(leave)))
 }, envir = new.env(parent = baseenv())))";
 

@@ -541,10 +541,15 @@ messages)
   script talks.R 'cat("hello from R\n"); print(1:3); message("forecast ready")
 options(warn = 0); f <- function() warning("stock low"); f(); cat("no line end")'
   script later.R 'warning("still heard")'
-  host --message-log "$work/log" "$work/talks.R" "$work/later.R"
+  # Warnings deferred are printed also when the script quiets the errors that try() prints.
+  script quiet.R 'options(show.error.messages = FALSE, warn = 0)
+g <- function() warning("heard when errors are quiet"); g()
+cat("errors shown:", getOption("show.error.messages"), "\n")'
+  host --message-log "$work/log" "$work/talks.R" "$work/later.R" "$work/quiet.R"
   expect_status 0
+  expect_out '^errors shown: FALSE $'
   for line in '^hello from R$' '^\[1\] 1 2 3$' '^forecast ready$' 'stock low' '^no line end$' \
-    'still heard'; do
+    'still heard' 'heard when errors are quiet'; do
     grep -Eq -- "$line" "$work/log" || fail "the message log lacks /$line/"
     expect_out "$line"
   done
