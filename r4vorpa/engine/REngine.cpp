@@ -187,6 +187,26 @@ SEXP evaluateText(const RApi& r, const char* code) {
     return value;
 }
 
+// R looks for a pending interrupt every so many evaluations, wherever that count falls: in
+// the plug-in's own work before a script runs, or in the search for a failure's line after
+// it stopped (often for that very interrupt, still pending). There it cut that work short,
+// and the model was now and then told of no line (and the script's parse-data setting
+// stayed off). R keeps the interrupt pending meanwhile; the script then stops for it.
+class InterruptsHeldBack : Common::NonCopyable {
+  public:
+    explicit InterruptsHeldBack(const RApi& r)
+        : m_Suspended(r.R_interrupts_suspended), m_Kept(m_Suspended != nullptr ? *m_Suspended : 0) {
+        if (m_Suspended != nullptr) *m_Suspended = 1;
+    }
+    ~InterruptsHeldBack() {
+        if (m_Suspended != nullptr) *m_Suspended = m_Kept;
+    }
+
+  private:
+    int* m_Suspended;
+    int m_Kept;
+};
+
 // The line of the script where top-level expression `index` begins, or 0. Only asked after
 // a failure: the parse that keeps source positions costs more than the plain one. It stops
 // at that expression, and it keeps no table of the script's tokens (R's parse data, many
@@ -199,6 +219,7 @@ int expressionLine(const RApi& r, const ScriptText& text, int index) {
     const bool canSetAside = r.R_PreserveObject != nullptr && r.R_ReleaseObject != nullptr &&
                              r.Rf_eval != nullptr && r.R_BaseEnv != nullptr &&
                              r.Rf_lang2 != nullptr;
+    const InterruptsHeldBack heldBack(r);
     SEXP kept = nullptr;  // the setting as the script had it
     int line = 0;
     auto find = [&] {
@@ -491,7 +512,12 @@ void REngine::evaluateScript(const wchar_t* script, bool namesLines) {
         parsing = false;
         r.Rf_unprotect(2);
     };
-    if (!inTopLevel(r, parse)) {
+    bool parsed = false;
+    {
+        const InterruptsHeldBack heldBack(r);
+        parsed = inTopLevel(r, parse);
+    }
+    if (!parsed) {
         restoreErrorPrinting(r, calls);
         failWith(
             namingLine(lastRError(r, call.interrupts), parsing && namesLines ? parserLine(r) : 0));

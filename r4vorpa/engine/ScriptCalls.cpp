@@ -24,7 +24,10 @@ const char* const callsSource = R"(local({
     substr <- base::substr
     startsWith <- base::startsWith
     sub <- base::sub
+    nzchar <- base::nzchar
     is.null <- base::is.null
+    identical <- base::identical
+    on.exit <- base::on.exit
     shown <- NULL
     cause <- NULL
     kept <- NULL
@@ -38,7 +41,10 @@ const char* const callsSource = R"(local({
     }
     # R's text of the error, as R makes it, unless the error option's failure replaced it:
     # then the error comes first, and the failure after it.
+    # No text at all is no failure of the option's: the expression ended without an error
+    # (an abort), and the condition was one only signalled before it.
     named <- function(e, text) {
+        if (!nzchar(text)) return(text)
         message <- conditionMessage(e)
         call <- conditionCall(e)
         head <- if (is.null(call)) "Error: " else
@@ -61,6 +67,30 @@ const char* const callsSource = R"(local({
             .Internal(seterrmessage(named(e, kept)))
             kept <<- NULL
         }
+    }
+    # An error condition that is only signalled (signalCondition(), with no stop() after it)
+    # reaches hide as well, and its expression goes on to succeed. What hide set is dropped
+    # when an expression succeeds: left in place, try() printed no error for the rest of the
+    # session, and a later failure that is no error (an abort, an interrupt) was named after
+    # the long-gone condition.
+    settle <- function() {
+        cause <<- NULL
+        if (!is.null(shown)) {
+            .Internal(options(show.error.messages = shown))
+            shown <<- NULL
+        }
+    }
+    # R prints deferred warnings only while it shows errors; its own loop, as under Rscript,
+    # prints them whatever the script set: options(show.error.messages = FALSE) quiets try(),
+    # and the warnings were otherwise never seen.
+    warned <- function() {
+        settle()
+        shows <- .Internal(getOption("show.error.messages"))
+        if (!identical(shows, TRUE)) {
+            .Internal(options(show.error.messages = TRUE))
+            on.exit(.Internal(options(show.error.messages = shows)))
+        }
+        .Internal(printDeferredWarnings())
     }
     restore <- function() {
         if (!is.null(kept)) {
@@ -105,7 +135,7 @@ const char* const callsSource = R"(local({
         .Internal(seterrmessage(""))
         .Internal(.addCondHands(c("error", "interrupt"), .(list(hide, note)), .(globalenv()),
                                 NULL, TRUE))
-    }), quote(.Internal(printDeferredWarnings())), as.call(list(rename)),
+    }), as.call(list(warned)), as.call(list(rename)),
          as.call(list(restore)), as.call(list(enter)), as.call(list(leave)))
 }, envir = new.env(parent = baseenv())))";
 

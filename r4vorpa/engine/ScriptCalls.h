@@ -14,7 +14,8 @@ namespace r4vorpa {
 struct ScriptCalls {
     SEXP before;   // clears R's error text; hides the printing of an error nobody handles,
                    // and gives an interrupt nobody handles an error text
-    SEXP after;    // prints deferred warnings
+    SEXP after;    // after a success: drops what an error only signalled left; prints deferred
+                   // warnings
     SEXP rename;   // after a failure: names the error that a failing error option hid
     SEXP restore;  // after a failure, whether or not naming did: R's error text if naming
                    // failed, and R's error printing as the script had it

@@ -443,6 +443,21 @@ TEST_F(RealRWithHost, AnInterruptStillPendingStopsTheNextScriptToo) {
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"y <- 1"); }), "(no failure)");
 }
 
+// The line of a script that a pending interrupt stops is found by parsing the script again,
+// in R, while R's interrupt is pending: R looks for it every so many evaluations, wherever
+// that count falls, and then ended the search, so that now and then the model was told of
+// no line. Every script of a long run of them says where it stopped.
+TEST_F(RealRWithHost, AScriptAPendingInterruptStopsAlwaysNamesItsLine) {
+    host.pending = true;
+    for (int run = 0; run < 2000; ++run) {
+        const std::string failure = failureOf([&] { engine.executeScript(L"\nran <- TRUE"); });
+        ASSERT_EQ(failure, "R_tryEval: interrupted\nat line 2 of the script") << "run " << run;
+    }
+    host.pending = false;
+    EXPECT_EQ(failureOf([&] { engine.executeScript(L"stopifnot(!exists('ran'))"); }),
+              "(no failure)");
+}
+
 // A host may make its interrupt pending and call back a moment later; R polls in between.
 // The script gets one interrupt, not a second one inside its own handler.
 TEST_F(RealRWithHost, AnInterruptBothPolledAndCalledBackReachesROnce) {

@@ -346,6 +346,33 @@ f()'
     expect_no_err 'R_tryEval: .*replaced|quiet.R'
   done
   ;;
+signalled-error)
+  # An error condition that is only signalled (signalCondition(), no stop()) goes unhandled
+  # and the script goes on, as under Rscript: it leaves no trace on what follows. try()
+  # still prints the errors it catches, and a later failure that is no error (an abort) is
+  # not named after the condition, with or without an error option, in this script or the
+  # next.
+  script signals.R 'options(error = function() NULL)
+signalCondition(simpleError("only signalled"))
+cat("went on\n")'
+  script tries.R 'try(log("a"))
+cat("errors shown:", getOption("show.error.messages"), "\n")'
+  script aborts.R 'invokeRestart("abort")'
+  script both-at-once.R '{ signalCondition(simpleError("only signalled")); invokeRestart("abort") }'
+  script fails.R '{ signalCondition(simpleError("only signalled")); stop("stock is negative") }'
+  script resets.R 'options(error = NULL)'
+  host "$work/signals.R" "$work/tries.R" "$work/aborts.R" "$work/both-at-once.R" \
+    "$work/resets.R" "$work/signals.R" "$work/tries.R" "$work/fails.R"
+  expect_status 1
+  expect_count '^went on$' "$work/out" 2
+  expect_count '^Error in log\("a"\) : non-numeric argument' "$work/out" 2
+  expect_count '^errors shown: TRUE $' "$work/out" 2
+  expect_count "$(raised 'the script was aborted \(an "abort" restart\) without an error message')" \
+    "$work/err" 2
+  expect_err "$(raised 'Error: stock is negative')"'$'
+  expect_no_out 'stock is negative'
+  expect_no_err 'only signalled'
+  ;;
 nul-and-c-locale)
   printf 'cat("before\\n")\n\0cat("after\\n")\n' >"$work/nul.R"
   host "$work/nul.R"
@@ -514,10 +541,15 @@ messages)
   script talks.R 'cat("hello from R\n"); print(1:3); message("forecast ready")
 options(warn = 0); f <- function() warning("stock low"); f(); cat("no line end")'
   script later.R 'warning("still heard")'
-  host --message-log "$work/log" "$work/talks.R" "$work/later.R"
+  # Warnings deferred are printed also when the script quiets the errors that try() prints.
+  script quiet.R 'options(show.error.messages = FALSE, warn = 0)
+g <- function() warning("heard when errors are quiet"); g()
+cat("errors shown:", getOption("show.error.messages"), "\n")'
+  host --message-log "$work/log" "$work/talks.R" "$work/later.R" "$work/quiet.R"
   expect_status 0
+  expect_out '^errors shown: FALSE $'
   for line in '^hello from R$' '^\[1\] 1 2 3$' '^forecast ready$' 'stock low' '^no line end$' \
-    'still heard'; do
+    'still heard' 'heard when errors are quiet'; do
     grep -Eq -- "$line" "$work/log" || fail "the message log lacks /$line/"
     expect_out "$line"
   done
