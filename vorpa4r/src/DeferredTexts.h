@@ -73,6 +73,13 @@ class DeferredTexts {
         Vorpa::GrowingBytes bytes;
         std::vector<size_t> ends;  // of each text in bytes
     };
+
+  public:
+    // Keeps every text's UTF-8 where utf8At finds it for as long as the holder lives, also
+    // after the vector has made all its strings and let go of its texts.
+    std::shared_ptr<const void> keepTexts() const { return m_Block; }
+
+  private:
     std::shared_ptr<Block> m_Block;
     std::vector<uint64_t> m_Made;
     size_t m_MadeCount = 0;

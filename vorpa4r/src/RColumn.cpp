@@ -300,6 +300,16 @@ inline void Column<Rcpp::CharacterVector>::deferredCell(Rcpp::DataFrame& dfObj, 
         return;
     }
     const std::string_view text = m_DeferredTexts->utf8At(pos);
+    if (m_Role == ColumnRole::Values) {
+        // A value goes to the engine as the read left it, decoded on its way (TupleValues).
+        const long characters = Vorpa::utf8Characters(text.data(), text.size());
+        if (characters < 0) throw std::logic_error("a text read is not UTF-8");
+        if (!m_KeptDeferredTexts) m_KeptDeferredTexts = m_DeferredTexts->keepTexts();
+        dest.String = nullptr;
+        dest.Utf8 = text.data();
+        dest.TextLength = static_cast<int>(characters);
+        return;
+    }
     const long decoded = Vorpa::utf8ToWideAt(text.data(), text.size(), m_Texts.room(text.size()));
     if (decoded < 0) throw std::logic_error("a text read is not UTF-8");
     dest.String = m_Texts.keep(static_cast<size_t>(decoded));

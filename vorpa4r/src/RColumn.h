@@ -180,6 +180,8 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     // Or, for a column of strings read and not yet made (DeferredStrings.h), their texts,
     // asked anew for every batch of rows: R code between batches may make the strings.
     const DeferredTexts* m_DeferredTexts = nullptr;
+    // Those texts, kept for as long as the write may hand them to the engine as they are.
+    std::shared_ptr<const void> m_KeptDeferredTexts;
     std::wstring m_Scratch;
     // Writing a factor: m_Converted holds its levels and these its codes, each cell the text
     // of its level, decoded once and identified by the level's place. Turning the codes into
