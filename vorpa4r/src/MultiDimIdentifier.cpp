@@ -221,6 +221,17 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
         feedingKnown = true;
         return feeding;
     };
+    // A set numbers the labels added to it in the order they come, and its elements read in
+    // that order. Added a row at a time, they come in the order of the rows; a chunk converts
+    // a column after another, which would add a later row's label of one column before an
+    // earlier row's of another. Where two columns add labels (integers are numbered by their
+    // values, whatever order they come in), a chunk holding labels its sets lack goes row by
+    // row once the sets are open.
+    size_t labelColumns = 0;
+    for (auto& set : m_Domain) labelColumns += set->getType() == SetIdentifier::STRING;
+    if (valueLabelsOpen && m_Range->getType() == SetIdentifier::STRING) ++labelColumns;
+    const bool labelsAcrossColumns = labelColumns > 1;
+    bool setsOpened = false;  // by a label of mode 1 that a set lacks
     auto addedOnceOpen = [&](size_t failedColumn) {
         return setsClosed && (failedColumn < n || valueLabelsOpen || !feedingColumns().empty());
     };
@@ -231,8 +242,8 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
     ChunkCells chunk(n + 1, rows);
     size_t r = 0;
     while (r < rows) {
-        if (r > 0 &&
-            translateChunk(wt, r, std::min(chunk.rows, rows - r), convertors, chunk, translated)) {
+        if (r > 0 && translateChunk(wt, r, std::min(chunk.rows, rows - r), convertors, chunk,
+                                    translated, setsOpened && labelsAcrossColumns)) {
             r += std::min(chunk.rows, rows - r);
             continue;
         }
@@ -249,6 +260,7 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
                                                feedingColumns(), refusableRows);
                     for (auto& set : m_Domain) set->setModeForUnknownElements(1);
                     setsClosed = false;
+                    setsOpened = true;
                     // The engine cannot take back a label it added: one it refuses must come
                     // before all others, or the labels of the rows before it would stay.
                     addRefusableLabelsFirst(wt, refusableRows, rows, row, convertors,
@@ -299,9 +311,22 @@ TupleValues MultiDimIdentifier::translate(R::IWriteTable& wt) {
 
 bool MultiDimIdentifier::translateChunk(R::IWriteTable& wt, size_t first, size_t count,
                                         const std::vector<IValueConvertor*>& convertors,
-                                        ChunkCells& chunk, TupleValues& translated) {
+                                        ChunkCells& chunk, TupleValues& translated,
+                                        bool knownLabelsOnly) {
     const size_t n = getDimension();
     TupleBuffer& tuples = translated.tuples();
+    // The sets closed for the chunk are open again after it, however it ends.
+    struct ClosedSets {
+        const std::vector<std::shared_ptr<SetIdentifier>>* sets = nullptr;
+        ~ClosedSets() {
+            if (sets)
+                for (auto& set : *sets) set->setModeForUnknownElements(1);
+        }
+    } closed;
+    if (knownLabelsOnly) {
+        for (auto& set : m_Domain) set->setModeForUnknownElements(0);
+        closed.sets = &m_Domain;
+    }
     try {
         for (size_t j = 0; j <= n; ++j)
             wt.getColumn(static_cast<int>(j), static_cast<int>(first), static_cast<int>(count),

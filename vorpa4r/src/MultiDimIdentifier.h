@@ -61,10 +61,11 @@ class MultiDimIdentifier : public BaseIdentifier {
         std::vector<VorpaValueW> records;
     };
     // Translates `count` rows from `first` on, a column at a time; false, and nothing
-    // added, when a cell is refused.
+    // added, when a cell is refused, or, with `knownLabelsOnly`, when a label is one that its
+    // set lacks.
     bool translateChunk(R::IWriteTable& wt, size_t first, size_t count,
                         const std::vector<IValueConvertor*>& convertors, ChunkCells& chunk,
-                        TupleValues& translated);
+                        TupleValues& translated, bool knownLabelsOnly);
 
     // Checks rows `first` to `rows` for every fault but labels that the sets will add once
     // they open: reads each row, and converts and checks its value. A value that the range

@@ -74,6 +74,37 @@ test_that("labels that mode 1 adds, many at a time, are found by the rest of the
   CloseProject()
 })
 
+test_that("labels that several columns add to one set in mode 1 join it in the order of the rows", {
+  project <- write_project(c(
+    label_set("A", "a"),
+    '{ "name": "S", "kind": "set", "subsetOf": "A", "elements": ["a"] }',
+    '{ "name": "E", "kind": "parameter", "values": "element", "range": "A", "index": ["A"] }',
+    '{ "name": "AA", "kind": "parameter", "index": ["A", "A"] }',
+    '{ "name": "SA", "kind": "parameter", "index": ["S", "A"] }',
+    '{ "name": "Probe", "kind": "parameter", "index": ["A"] }'))
+  # The set's order, as its elements read: the labels written in mode 0, read back.
+  order_of_set <- function(labels) {
+    SetData(data.frame(A = labels, v = 1), "Probe", 0)
+    GetData("Probe")$A
+  }
+  # Labels new in the first row and in later ones; past the first chunk of rows too.
+  first <- data.frame(x = c("w", "x", "y"), y = c("a", "u", "v"))
+  many <- data.frame(x = sprintf("p%03d", 1:300), y = sprintf("q%03d", 1:300))
+  for (road in engine_roads()) {
+    for (name in c("E", "AA", "SA")) {
+      for (frame in list(first, many)) {
+        open_model(project, road)
+        frame$v <- 1
+        if (name == "E") frame$v <- NULL
+        SetData(frame, name, 1)
+        in_rows <- unique(c("a", as.vector(rbind(frame$x, frame$y))))
+        expect_identical(order_of_set(in_rows), in_rows, label = paste(name, nrow(frame), "rows"))
+        CloseProject()
+      }
+    }
+  }
+})
+
 test_that("in mode 1 only the domain sets grow, the range set only when it is a domain set", {
   open_model()
   expect_error(SetData(data.frame(Ports = "Paris", Hubs = "Berlin"), "Gateway", 1),
