@@ -134,21 +134,23 @@ R_xlen_t DeferredStrings::size() const { return m_Texts->size(); }
 SEXP DeferredStrings::stringAt(R_xlen_t i) const { return m_Texts->make(i); }
 
 SEXP DeferredStrings::finish() {
-    std::unique_ptr<DeferredTexts> texts(new DeferredTexts);
-    texts.swap(m_Texts);
-    const R_xlen_t n = texts->size();
+    // Every R call here may jump on a memory error: the texts stay this object's until R's
+    // finalizer is theirs, so that they are freed whichever call jumps.
+    const R_xlen_t n = m_Texts->size();
     // The vector's methods are this library's code: it must stay loaded while one lives.
     if (n < kDeferFrom || !keepLibraryLoaded()) {
         SEXP vector = PROTECT(Rf_allocVector(STRSXP, n));
-        for (R_xlen_t i = 0; i < n; ++i) SET_STRING_ELT(vector, i, texts->make(i));
+        for (R_xlen_t i = 0; i < n; ++i) SET_STRING_ELT(vector, i, m_Texts->make(i));
         UNPROTECT(1);
+        m_Texts.reset(new DeferredTexts);
         return vector;
     }
-    SEXP holder = PROTECT(R_MakeExternalPtr(texts.get(), R_NilValue, R_NilValue));
+    SEXP holder = PROTECT(R_MakeExternalPtr(m_Texts.get(), R_NilValue, R_NilValue));
     R_RegisterCFinalizerEx(holder, freeTexts, FALSE);
-    texts.release();
+    m_Texts.release();
     SEXP vector = R_new_altrep(s_Class, holder, R_NilValue);
     UNPROTECT(1);
+    m_Texts.reset(new DeferredTexts);
     return vector;
 }
 

@@ -41,11 +41,12 @@ class GrowingVector {
     // Replaces an element pushed before.
     void replace(R_xlen_t i, Element value) { set(i, value); }
 
-    // The vector of exactly the elements pushed; the object is empty afterwards.
-    Rcpp::Vector<RTYPE> finish() {
+    // The vector of exactly the elements pushed; the object is empty afterwards. The vector
+    // stays protected as long as this object lives and pushes nothing new; it makes no new
+    // empty one, an allocation whose failure would jump out of the read.
+    SEXP finish() {
         if (m_Size != m_Capacity) reallocate(m_Size);
-        Rcpp::Vector<RTYPE> result = m_Vector;
-        m_Vector = Rcpp::Vector<RTYPE>();
+        SEXP result = m_Vector;
         m_Size = m_Capacity = 0;
         m_Data = nullptr;
         return result;

@@ -119,7 +119,7 @@ void LabelColumn::forgetLabels() {
     m_WaitingRows = {};
 }
 
-Rcpp::CharacterVector LabelColumn::finish() {
+SEXP LabelColumn::finish() {
     if (m_Waiting) makeWaitingStrings();
     forgetLabels();
     return m_Column.finish();

@@ -26,19 +26,25 @@ class LabelColumn {
     // A row with the label of id `id` of the set `source`; `text`, the label, stays where
     // it is until finish().
     void addLabel(const void* source, int id, const wchar_t* text) {
-        // Most rows repeat a label whose string is made: one load and the push.
+        if (!addMadeLabel(source, id)) addNewLabel(source, id, text);
+    }
+    // A row with the label of id `id` of the set `source` when its string is made already,
+    // which makes no R string; false, and no row added, otherwise. Most rows repeat such a
+    // label: one load and the push.
+    bool addMadeLabel(const void* source, int id) {
         const size_t slot = static_cast<size_t>(id);
-        if (source == m_Source && id >= 0 && slot < m_StringById.size() &&
-            m_StringById[slot] != nullptr)
-            return m_Column.push(m_StringById[slot]);
-        addNewLabel(source, id, text);
+        if (source != m_Source || id < 0 || slot >= m_StringById.size() ||
+            m_StringById[slot] == nullptr)
+            return false;
+        m_Column.push(m_StringById[slot]);
+        return true;
     }
     // A row with a text that no id stands for (an element without a label).
     void addText(const wchar_t* text);
     R_xlen_t size() const { return m_Column.size(); }
 
     // The column, one R string per row; the object is empty afterwards.
-    Rcpp::CharacterVector finish();
+    SEXP finish();
     // The string of the first row.
     SEXP firstString();
 

@@ -11,8 +11,6 @@
 namespace R {
 
 namespace {
-SEXP utf8Name(const std::string& name) { return utf8ToCharsxp(name); }
-
 bool decodes(SEXP charsxp, std::wstring& text) {
     try {
         charsxpToWide(charsxp, text);
@@ -86,7 +84,7 @@ void ColumnCommon<V>::refuseMissingRow(Rcpp::DataFrame& dfObj, int pos) const {
 // ---- numbers -----------------------------------------------------------------------------
 
 template <>
-SEXP NumberColumn<REALSXP>::representable(Rcpp::NumericVector values) {
+SEXP NumberColumn<REALSXP>::representable(SEXP values) {
     return values;
 }
 
@@ -98,14 +96,15 @@ void NumberColumn<REALSXP>::point(Rcpp::DataFrame&, int pos, Vorpa::Value& dest)
 // The engine's ints include INT_MIN, which R's integers use for NA: values read that hold
 // it come back as doubles rather than as missing.
 template <>
-SEXP NumberColumn<INTSXP>::representable(Rcpp::IntegerVector values) {
-    const int* begin = values.begin();
-    const int* end = begin + values.size();
+SEXP NumberColumn<INTSXP>::representable(SEXP values) {
+    const int* begin = INTEGER(values);
+    const int* end = begin + XLENGTH(values);
     // Elements read as NA where there is none; no element number is INT_MIN.
     if (m_Role == ColumnRole::Elements || std::find(begin, end, NA_INTEGER) == end) return values;
     m_Widened = true;
-    Rcpp::NumericVector widened(Rcpp::no_init(values.size()));
-    std::copy(begin, end, widened.begin());  // as numbers: INT_MIN stays -2147483648
+    SEXP widened = Rf_allocVector(REALSXP, XLENGTH(values));
+    // As numbers: INT_MIN stays -2147483648.
+    std::copy(INTEGER(values), INTEGER(values) + XLENGTH(values), REAL(widened));
     return widened;
 }
 
@@ -121,15 +120,21 @@ void NumberColumn<INTSXP>::point(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& 
 }
 
 template <int RTYPE>
-void NumberColumn<RTYPE>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    dfObj.push_back(representable(m_Values.finish()));
-    names.push_back(utf8Name(this->m_Name));
+SEXP NumberColumn<RTYPE>::finish() {
+    SEXP values = PROTECT(m_Values.finish());
+    SEXP column = representable(values);
+    UNPROTECT(1);
+    return column;
 }
 
 template <int RTYPE>
 SEXP NumberColumn<RTYPE>::createSExpr() {
-    if (m_Values.size() == 0) return Rcpp::CharacterVector::create("");
-    return representable(Rcpp::Vector<RTYPE>::create(m_Values.at(0)));
+    if (m_Values.size() == 0) return Rf_mkString("");
+    SEXP first = PROTECT(Rf_allocVector(RTYPE, 1));
+    Rcpp::internal::r_vector_start<RTYPE>(first)[0] = m_Values.at(0);
+    SEXP value = representable(first);
+    UNPROTECT(1);
+    return value;
 }
 
 template <int RTYPE>
@@ -182,20 +187,17 @@ void Column<Rcpp::CharacterVector>::addValue(const Vorpa::Value& val) {
         m_Labels.addText(val.String);
 }
 
-void Column<Rcpp::CharacterVector>::commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) {
-    if (m_Reading == Reading::Deferred)
-        dfObj.push_back(Rcpp::CharacterVector(m_Deferred.finish()));
-    else
-        dfObj.push_back(m_Labels.finish());
-    names.push_back(utf8Name(m_Name));
+SEXP Column<Rcpp::CharacterVector>::finish() {
+    return m_Reading == Reading::Deferred ? m_Deferred.finish() : m_Labels.finish();
 }
 
 SEXP Column<Rcpp::CharacterVector>::createSExpr() {
-    Rcpp::CharacterVector result(1);
+    SEXP result = PROTECT(Rf_allocVector(STRSXP, 1));
     if (m_Reading == Reading::Deferred && m_Deferred.size() > 0)
         SET_STRING_ELT(result, 0, m_Deferred.stringAt(0));
     else if (m_Labels.size() > 0)
         SET_STRING_ELT(result, 0, m_Labels.firstString());
+    UNPROTECT(1);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "ColumnInput.h"
 #include "DeferredStrings.h"
 #include "GrowingVector.h"
+#include "JumpsAsExceptions.h"
 #include "LabelColumn.h"
 #include "PointerIdTable.h"
 #include "TextArena.h"
@@ -25,7 +26,9 @@ class IColumn {
     virtual void addValue(const Vorpa::Value& val) = 0;
     // Reading: `count` cells, one virtual call for many rows.
     virtual void addValues(const Vorpa::Value* cells, size_t count) = 0;
-    virtual void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) = 0;
+    // Reading: the vector of the values added, unprotected; the column is empty afterwards.
+    virtual SEXP finish() = 0;
+    // Reading: a vector of the first value added, unprotected.
     virtual SEXP createSExpr() = 0;
     virtual void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) = 0;
     // Writing: cells of `count` rows from `first` on, one virtual call for many rows. Only
@@ -109,7 +112,7 @@ class NumberColumn : public ColumnCommon<Rcpp::Vector<RTYPE>> {
     void addValues(const Vorpa::Value* cells, size_t count) override {
         for (size_t k = 0; k < count; ++k) m_Values.push(numberOf(cells[k]));
     }
-    void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
+    SEXP finish() override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
     void getValues(Rcpp::DataFrame& dfObj, int first, int count, Vorpa::Value* dest) override;
@@ -119,8 +122,9 @@ class NumberColumn : public ColumnCommon<Rcpp::Vector<RTYPE>> {
   private:
     // Reading: the number a cell holds.
     static Number numberOf(const Vorpa::Value& val);
-    // Reading: the values read as R takes them, which may be another type of vector.
-    SEXP representable(Rcpp::Vector<RTYPE> values);
+    // Reading: the values read (protected by the caller) as R takes them, which may be
+    // another type of vector.
+    SEXP representable(SEXP values);
     // Writing: points `dest` at row `pos` of the converted column, refusing what it cannot hold.
     void point(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest);
 
@@ -145,10 +149,20 @@ class Column<Rcpp::CharacterVector> : public ColumnCommon<Rcpp::CharacterVector>
     Column(int id, std::string name, ColumnRole role) : ColumnCommon(id, std::move(name), role) {}
 
     void addValue(const Vorpa::Value& val) override;
+    // Labels become R strings as they come, and R may fail to make one: the rows from the
+    // first that makes a string on go where that failure becomes an exception. The rows
+    // before it, whose labels have their strings, make none and need no such guard, which
+    // costs about as much as the rows of a batch of repeated labels.
     void addValues(const Vorpa::Value* cells, size_t count) override {
-        for (size_t k = 0; k < count; ++k) Column::addValue(cells[k]);
+        size_t k = 0;
+        if (m_Reading == Reading::Labels)
+            while (k < count && m_Labels.addMadeLabel(cells[k].TextSource, cells[k].TextId)) ++k;
+        if (k < count)
+            jumpsAsExceptions([&] {
+                for (; k < count; ++k) Column::addValue(cells[k]);
+            });
     }
-    void commit(Rcpp::List& dfObj, Rcpp::CharacterVector& names) override;
+    SEXP finish() override;
     SEXP createSExpr() override;
     void getValue(Rcpp::DataFrame& dfObj, int pos, Vorpa::Value& dest) override;
     void getValues(Rcpp::DataFrame& dfObj, int first, int count, Vorpa::Value* dest) override;

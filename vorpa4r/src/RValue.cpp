@@ -1,6 +1,7 @@
 #include "RValue.h"
 
 #include "DataTable.h"
+#include "JumpsAsExceptions.h"
 #include "RCalls.h"
 #include "VorpaException.h"
 
@@ -16,10 +17,15 @@ void Value::addValue(Vorpa::Value& val) {
     // takes from the C heap at every call, and whose frees at each garbage collection make
     // the heap give pages back only to fault them in again.
     m_Value->reserve(1);
-    m_Value->addValue(val);
+    // A label becomes an R string as it comes, an allocation that may fail.
+    jumpsAsExceptions([&] { m_Value->addValue(val); });
 }
 
-SEXP Value::createSExpr() { return m_Value->createSExpr(); }
+SEXP Value::createSExpr() {
+    SEXP value = R_NilValue;
+    jumpsAsExceptions([&] { value = m_Value->createSExpr(); });
+    return value;
+}
 
 void Value::getValue(Vorpa::Value& dest) {
     if (!m_Df) throw Vorpa::VorpaException("Dataframe not set when trying to write Scalar");

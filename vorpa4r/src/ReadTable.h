@@ -15,7 +15,8 @@ class ReadTable : public Vorpa::IReadTable {
 
     void addColumn(size_t j, const Vorpa::Value* cells, size_t count) override;
     void expectRows(size_t rows) override;
-    Rcpp::DataFrame createDataFrame();
+    // The data frame of the rows added, unprotected.
+    SEXP createDataFrame();
     // After createDataFrame: whether a column had to become double to keep its values.
     bool widenedToDouble() const;
 };

@@ -302,13 +302,13 @@ SEXP readData(const std::wstring& identifierName) {
         R::Value rval;
         if (!multiDim->storeScalarTo(rval))
             throw Vorpa::VorpaException("GetData::storeScalarTo", resources.getSharedVorpaAPI());
-        Rcpp::RObject value = rval.createSExpr();
+        Rcpp::Shield<SEXP> value(rval.createSExpr());
         if (rval.widenedToDouble()) Vorpa::warnValuesAsDouble(identifierName);
         return value;
     }
     R::ReadTable dt;
     multiDim->storeTo(dt);
-    Rcpp::DataFrame frame = dt.createDataFrame();
+    Rcpp::Shield<SEXP> frame(dt.createDataFrame());
     if (dt.widenedToDouble()) Vorpa::warnValuesAsDouble(identifierName);
     return frame;
 }

@@ -123,8 +123,11 @@ std::shared_ptr<SetIdentifier> VorpaSpace::createSetIdentifier(int handle) {
     std::wstring rootSetName = identifierName, rootSetPrefix = identifierPrefix;
     if (rootSets.size() == 1)
         splitName(getAttributeName(rootSets[0].get()), rootSetName, rootSetPrefix);
+    // Only the predeclared set holds integers: a library's own set of that name (lib::Integers)
+    // holds labels like any other.
     const SetIdentifier::SetElementType elementType =
-        rootSetName == L"Integers" ? SetIdentifier::INTEGER : SetIdentifier::STRING;
+        rootSetName == L"Integers" && rootSetPrefix.empty() ? SetIdentifier::INTEGER
+                                                            : SetIdentifier::STRING;
     rootSets.clear();
     auto set = std::make_shared<SetIdentifier>(identifierName, identifierPrefix, m_API, handle,
                                                elementType);

@@ -348,6 +348,40 @@ test_that("a read that R finds no memory for leaves no handle behind", {
   expect_equal(tail(run$output, 1), "TRUE 0 ")
 })
 
+test_that("a read whose strings R finds no memory for leaves no handle behind", {
+  skip_without_engine()
+  # Long labels and texts: most of a read's memory goes to the R strings it makes, of the
+  # labels of an index position as they come and of a few thousand texts at its end, where
+  # R's failure to make one was a jump past the read's frames and its identifier's handle.
+  keys <- sprintf("k%04d%s", 1:2000, strrep("x", 5000))
+  project <- write_project(c(
+    label_set("K", keys),
+    '{ "name": "Key", "kind": "parameter", "index": ["K"] }',
+    '{ "name": "Text", "kind": "parameter", "values": "string", "index": ["K"] }'))
+  run <- run_fresh(c(
+    fresh_session(project),
+    'keys <- sprintf("k%04d%s", 1:2000, strrep("x", 5000))',
+    'SetData(data.frame(K = keys, Key = 1.5), "Key", 0)',
+    'SetData(data.frame(K = keys, Text = paste0(seq_along(keys), strrep("t", 20000))), "Text", 0)',
+    # Strings R holds already are not made again.
+    'rm(keys)',
+    'for (id in c("Key", "Text")) {',
+    '  invisible(gc()); start <- handles(); failed <- 0; ballast <- list()',
+    '  repeat {',
+    '    r <- tryCatch({ g <- GetData(id); rm(g); "read" }, error = conditionMessage)',
+    '    if (r != "read") failed <- failed + 1',
+    '    b <- tryCatch(numeric(2^17), error = function(e) NULL)',
+    '    if (is.null(b)) break',
+    '    ballast[[length(ballast) + 1]] <- b',
+    '  }',
+    '  rm(ballast)',
+    '  cat(id, failed > 0, handles() - start, "\\n")',
+    '}'),
+    env = "R_MAX_VSIZE=80M")
+  expect_equal(run$status, 0L, info = paste(run$output, collapse = "\n"))
+  expect_equal(tail(run$output, 2), c("Key TRUE 0 ", "Text TRUE 0 "))
+})
+
 test_that("a write that runs out of memory says so and changes nothing", {
   skip_without_engine()
   project <- write_project(c(

@@ -96,3 +96,21 @@ test_that("a few rows over a set of 10^5 labels come back as written", {
   }
   CloseProject()
 })
+
+test_that("a library's own set named Integers holds labels, not integers", {
+  # Only the predeclared Integers numbers its elements by value: a set lib::Integers, and a
+  # subset of it, read their labels as texts and take them back.
+  open_model(write_project(c(
+    '{ "name": "lib::Integers", "kind": "set", "elements": ["a", "b", "7"] }',
+    '{ "name": "Few", "kind": "set", "subsetOf": "lib::Integers", "elements": ["b", "7"] }',
+    '{ "name": "P", "kind": "parameter", "index": ["lib::Integers", "Few"], "data": [["a", "7", 1.5], ["7", "b", 2]] }',
+    '{ "name": "Q", "kind": "parameter", "values": "element", "range": "Few", "index": ["lib::Integers"], "data": [["b", "7"]] }')))
+  expected <- list(P = data.frame(Integers = c("a", "7"), Few = c("7", "b"), P = c(1.5, 2)),
+                   Q = data.frame(Integers = "b", Few = "7"))
+  for (name in names(expected)) {
+    expect_identical(GetData(name), expected[[name]], label = name)
+    SetData(GetData(name), name, 0)
+    expect_identical(GetData(name), expected[[name]], label = name)
+  }
+  CloseProject()
+})
