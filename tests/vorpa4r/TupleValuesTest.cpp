@@ -140,6 +140,9 @@ TEST(TupleValues, SnapshotKeepsEveryTextExactWhateverLengthTheEngineTells) {
                                        std::wstring(EngineValues::StoreCapacity, L'y'),
                                        std::wstring(5000, L'z'),
                                        L"last"};
+    // Texts an engine may hold that have no UTF-8, which the snapshot keeps otherwise.
+    texts.push_back(std::wstring(L"lone ") + static_cast<wchar_t>(0xD800) + L" surrogate");
+    texts.push_back(std::wstring(300, L'y') + static_cast<wchar_t>(0x110000));
     for (bool arrays : {true, false})
         for (Told told :
              {Told::Exact, Told::Nothing, Told::TooShort, Told::TooLong, Told::Negative}) {

@@ -17,6 +17,8 @@ TupleValues TupleValues::takeAll(EngineValues& engine) {
     engine.forEachBatch([&](const int* tuples, const VorpaValueW* values,
                             size_t count) { snapshot.keepAll(tuples, values, count); },
                         stored);
+    // Putting the texts back, when a write fails, must not need memory that may be gone.
+    snapshot.makeRoomForLargestBatch();
     return snapshot;
 }
 
@@ -33,6 +35,7 @@ TupleValues TupleValues::takeAt(EngineValues& engine, const TupleValues& rows) {
             throw engine.failure("MultiDimIdentifier::takeSnapshotOf");
         snapshot.keepValue(value);
     }
+    snapshot.makeRoomForLargestBatch();
     return snapshot;
 }
 
@@ -57,6 +60,13 @@ void TupleValues::keepAll(const int* tuples, const VorpaValueW* values, size_t c
 void TupleValues::keepValue(const VorpaValueW& value) {
     if (m_Storage != StorageType::String) return add(value);
     const auto length = static_cast<size_t>(value.Length - 1);
+    // As UTF-8, decoded again only should the texts be put back; a text that has none
+    // stays wide.
+    if (const char* utf8 = m_EncodedCopies.add(value.String, length)) {
+        m_Values.push_back(CompactValue::of(utf8));
+        m_TextLengths.push_back(static_cast<uint32_t>(length) | Encoded);
+        return;
+    }
     m_Values.push_back(CompactValue::of(m_TextCopies.add(value.String, length)));
     m_TextLengths.push_back(static_cast<uint32_t>(length));
 }
@@ -91,20 +101,23 @@ void TupleValues::makeDecodedRoom(size_t characters) {
     m_DecodedRoom = characters;
 }
 
+void TupleValues::makeRoomForLargestBatch() {
+    if (m_Storage != StorageType::String) return;
+    size_t longest = 0;
+    size_t total = 0;
+    for (const uint32_t told : m_TextLengths)
+        if ((told & Encoded) != 0) {
+            const size_t room = (told & ~Encoded) + 1;
+            longest = std::max(longest, room);
+            total += room;
+        }
+    makeDecodedRoom(std::min(total, std::max(DecodedBatchCharacters, longest)));
+}
+
 bool TupleValues::assignTo(EngineValues& engine, size_t& reached) {
-    if (m_Storage == StorageType::String) {
-        // Room for the largest batch, made before the first value goes: running out of
-        // memory midway would leave the write half done with no refusal to restore on.
-        size_t longest = 0;
-        size_t total = 0;
-        for (const uint32_t told : m_TextLengths)
-            if ((told & Encoded) != 0) {
-                const size_t room = (told & ~Encoded) + 1;
-                longest = std::max(longest, room);
-                total += room;
-            }
-        makeDecodedRoom(std::min(total, std::max(DecodedBatchCharacters, longest)));
-    }
+    // Made before the first value goes: running out of memory midway would leave the write
+    // half done with no refusal to restore on.
+    makeRoomForLargestBatch();
     return engine.assignAll(
         m_Tuples, size(), [&](size_t r) { return unpack(r); },
         [&](size_t first, size_t most) { return decodeBatch(first, most); }, false, reached);

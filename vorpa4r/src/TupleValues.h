@@ -16,6 +16,7 @@
 #include "LargeBuffer.h"
 #include "TextArena.h"
 #include "TextConversion.h"
+#include "Utf8Arena.h"
 #include "Value.h"
 #include "ValueRecord.h"
 
@@ -107,6 +108,8 @@ class TupleValues {
     // room made for the texts among them that are decoded on the way.
     size_t decodeBatch(size_t first, size_t most);
     void makeDecodedRoom(size_t characters);
+    // Room for the largest batch of texts held as UTF-8.
+    void makeRoomForLargestBatch();
 
     size_t m_Dimension;
     StorageType m_Storage;
@@ -115,10 +118,12 @@ class TupleValues {
     // Of text values, each row's: measuring a million texts again as they go to the engine
     // took a seventh of a write of long texts.
     LargeVector<uint32_t> m_TextLengths;
-    // Marks a length whose text is UTF-8 that a cell held (add), not a wide text. R's
-    // strings are shorter than 2^31 bytes, so no length reaches it.
+    // Marks a length whose text is UTF-8, a cell's (add) or a snapshot's copy (keepValue),
+    // not a wide text. R's strings and the engine's are shorter than 2^31, so no length
+    // reaches it.
     static constexpr uint32_t Encoded = uint32_t{1} << 31;
-    TextArena m_TextCopies;
+    Utf8Arena m_EncodedCopies;  // of the texts a snapshot keeps
+    TextArena m_TextCopies;     // of those that have no UTF-8
     // The decoded texts of one batch: a million long texts decoded at once took four bytes a
     // character, fresh memory the kernel had to clear, where a batch's reused room stays in
     // the cache on its way to the engine.
