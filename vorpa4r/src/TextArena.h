@@ -1,16 +1,12 @@
-// Copies of many wide texts in a few large blocks instead of one allocation each; a copy
-// stays where it is until the arena goes. Each block is as large as all before it, up to a
-// limit: a million texts fill a handful of blocks, which come in huge pages and are reused
-// by the next write (LargeBuffer.h) instead of being faulted in a small page at a time.
+// Copies of many wide texts in a few large blocks (ArenaBlocks.h) instead of one allocation
+// each: a million texts fill a handful of blocks.
 #ifndef VORPA4R_TEXTARENA_H
 #define VORPA4R_TEXTARENA_H
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "LargeBuffer.h"
+#include "ArenaBlocks.h"
 
 namespace Vorpa {
 
@@ -32,23 +28,12 @@ class TextArena {
 
     // Room for up to `most` characters and a terminator at the arena's end, for a text made
     // in place; keep() then keeps `length` of them. Anything added meanwhile takes the room.
-    wchar_t* room(size_t most) {
-        if (m_Blocks.empty() || m_Free < most + Overhead) {
-            const size_t size =
-                std::max(std::clamp(m_Reserved, FirstBlock, LastBlock), most + Overhead);
-            m_Blocks.emplace_back(size);
-            m_Reserved += size;
-            m_Next = m_Blocks.back().data();
-            m_Free = size;
-        }
-        return m_Next + 1;
-    }
+    wchar_t* room(size_t most) { return m_Blocks.room(most + Overhead) + 1; }
     const wchar_t* keep(size_t length) {
-        m_Next[0] = static_cast<wchar_t>(length);
-        wchar_t* text = m_Next + 1;
+        wchar_t* text = m_Blocks.room(length + Overhead) + 1;
+        text[-1] = static_cast<wchar_t>(length);
         text[length] = L'\0';
-        m_Next += length + Overhead;
-        m_Free -= length + Overhead;
+        m_Blocks.keep(length + Overhead);
         return text;
     }
 
@@ -62,13 +47,7 @@ class TextArena {
     static constexpr size_t Overhead = 2;
     static_assert(sizeof(wchar_t) == 4, "a wide character holds a text's length");
     // In characters.
-    static constexpr size_t FirstBlock = size_t{1} << 16;
-    static constexpr size_t LastBlock = size_t{1} << 24;
-    // Moving a block keeps its characters where they are.
-    std::vector<LargeVector<wchar_t>> m_Blocks;
-    size_t m_Reserved = 0;
-    wchar_t* m_Next = nullptr;
-    size_t m_Free = 0;
+    ArenaBlocks<wchar_t, size_t{1} << 16, size_t{1} << 24> m_Blocks;
 };
 
 }  // namespace Vorpa

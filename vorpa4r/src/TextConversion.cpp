@@ -57,6 +57,14 @@ size_t decodeUtf8(const unsigned char* text, size_t length, size_t i, unsigned l
     return count;
 }
 
+// Whether the eight bytes from `bytes` on are all ASCII: runs of ASCII, nearly all text,
+// take no decoding, eight bytes at a time.
+inline bool asciiWord(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return (word & 0x8080808080808080u) == 0;
+}
+
 }  // namespace
 
 long utf8ToWideAt(const char* text, size_t length, wchar_t* out) {
@@ -68,9 +76,7 @@ long utf8ToWideAt(const char* text, size_t length, wchar_t* out) {
         // tenth of its time here a byte at a time.
         constexpr size_t Run = 8;
         while (length - i >= Run) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, Run);
-            if (word & 0x8080808080808080u) break;
+            if (!asciiWord(bytes + i)) break;
             for (size_t k = 0; k < Run; ++k) next[k] = static_cast<wchar_t>(bytes[i + k]);
             next += Run;
             i += Run;
@@ -95,9 +101,7 @@ long utf8Characters(const char* text, size_t length) {
     for (size_t i = 0; i < length;) {
         constexpr size_t Run = 8;
         while (length - i >= Run) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, Run);
-            if (word & 0x8080808080808080u) break;
+            if (!asciiWord(bytes + i)) break;
             characters += Run;
             i += Run;
         }
@@ -125,9 +129,7 @@ void utf8ToWideCounted(const char* text, size_t characters, wchar_t* out) {
         // Every character takes a byte at least: eight characters to go are eight bytes.
         constexpr size_t Run = 8;
         while (static_cast<size_t>(end - next) >= Run) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, Run);
-            if (word & 0x8080808080808080u) break;
+            if (!asciiWord(bytes + i)) break;
             for (size_t k = 0; k < Run; ++k) next[k] = static_cast<wchar_t>(bytes[i + k]);
             next += Run;
             i += Run;
