@@ -568,6 +568,15 @@ bool MultiDimIdentifier::loadScalarFrom(IValue& scalarValue) {
     Value cell;
     scalarValue.setupValueType(m_Value->getType(), m_Value->holdsLabels());
     scalarValue.getValue(cell);
+    // A text that a read left waiting as UTF-8 goes to the engine decoded, as rows' texts do
+    // on their way (TupleValues): a scalar goes straight to the engine.
+    std::wstring decoded;
+    if (cell.Utf8 != nullptr) {
+        decoded.resize(static_cast<size_t>(cell.TextLength));
+        utf8ToWideCounted(cell.Utf8, decoded.size(), decoded.data());
+        cell.String = decoded.c_str();
+        cell.Utf8 = nullptr;
+    }
     m_Value->getConvertor()->assignVorpaValue(cell, value);
     if (m_BinaryValues) checkBinary(value.Int, 0, nullptr);
     if (!m_API->ValueAssignW(m_Handle, nullptr, &value))

@@ -7,7 +7,8 @@ strings_model <- function(n = 6000, engine = engine_path()) {
   open_model(engine = engine, project = write_project(c(
     sprintf('{ "name": "K", "kind": "set", "elements": [%s] }',
             paste(sprintf('"%s"', labels), collapse = ", ")),
-    '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["K"] }')))
+    '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["K"] }',
+    '{ "name": "Headline", "kind": "parameter", "values": "string", "data": "old" }')))
   set.seed(3)
   # Non-ASCII, empty (not stored: the engine's default) and long texts among plain ones.
   notes <- paste0(sample(c("a", "\u00e9t\u00e9", "\u6771\u4eac", "\U0001F600"), n, TRUE),
@@ -58,6 +59,9 @@ for (road in names(engine_roads())) {
     read$Note[4321] <- NA
     expect_error(SetData(read, "Note", 0), "row 4321", fixed = TRUE)
     expect_identical(GetData("Note"), before)
+    # A scalar takes the first of them, a text still waiting as the read left it.
+    SetData(GetData("Note")["Note"], "Headline", 0)
+    expect_identical(GetData("Headline"), written$Note[1])
     # Texts read as values serve as labels of a set.
     SetData(data.frame(K = written$K, Note = rev(written$K)), "Note", 0)
     labels <- GetData("Note")$Note
