@@ -2,7 +2,9 @@
 #ifndef VORPA_SIM_SORTED_BLOCKS_H
 #define VORPA_SIM_SORTED_BLOCKS_H
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -88,9 +90,12 @@ class SortedBlocks {
         // A block that a failed split left over-full takes no more.
         if (m_Blocks.empty() || m_Blocks.back().size() >= kBlockCapacity) {
             Block fresh;
-            // Only a store that has filled a block already gets whole blocks at once, so that
-            // many small identifiers stay small.
-            if (!m_Blocks.empty()) {
+            if (!m_Spare.empty()) {
+                fresh = std::move(m_Spare.back());
+                m_Spare.pop_back();
+            } else if (!m_Blocks.empty()) {
+                // Only a store that has filled a block already gets whole blocks at once, so
+                // that many small identifiers stay small.
                 fresh.tuples.reserve(kBlockCapacity * static_cast<size_t>(m_Dimension));
                 fresh.values.reserveLike(m_Blocks.back().values);
             }
@@ -158,26 +163,44 @@ class SortedBlocks {
         // Room for every block the merge makes and every old one it may have to put back, so
         // that putting them back needs no memory.
         merged.m_Blocks.reserve((m_Size + writes.count()) / kBlockCapacity + 1 + m_Blocks.size());
+        // Each old block used up is taken again by the merged store, whose new blocks would
+        // otherwise be fresh memory while the old ones are freed.
+        merged.m_Spare.reserve(m_Spare.size() + m_Blocks.size());
+        std::move(m_Spare.begin(), m_Spare.end(), std::back_inserter(merged.m_Spare));
+        m_Spare.clear();
         Position from{0, 0};
         const auto keepOld = [&] {
             merged.append(tuple(from), value(from));
-            passOld(*this, from);
+            passOld(*this, from, merged);
         };
         try {
             for (size_t i = 0; i < writes.count(); ++i) {
                 const int* written = writes.tuple(i);
                 while (!atEnd(from) && tupleLess(tuple(from), written, m_Dimension)) keepOld();
                 if (!writes.isDefault(i)) merged.append(written, writes.value(i));
-                if (holds(from, written)) passOld(*this, from);
+                if (holds(from, written)) passOld(*this, from, merged);
             }
             while (!atEnd(from)) keepOld();
         } catch (...) {
             merged.takeRest(*this, from);
             std::swap(merged, *this);
+            releaseSpares();
             throw;
         }
         std::swap(merged, *this);
+        releaseSpares();
     }
+
+    // Forgets every entry but keeps the blocks' memory for the entries written next, until
+    // releaseSpares: an identifier emptied is mostly filled again at once, and a heap's worth
+    // of blocks freed and taken back costs the faults of fresh pages every time.
+    void clearKeepingBlocks() noexcept {
+        for (Block& block : m_Blocks) block.clear();
+        m_Spare = std::move(m_Blocks);
+        m_Blocks = std::vector<Block>();
+        m_Size = 0;
+    }
+    void releaseSpares() noexcept { m_Spare = std::vector<Block>(); }
 
     // Calls visit(tuple, value) for every entry in ascending tuple order.
     template <class Visit>
@@ -192,15 +215,24 @@ class SortedBlocks {
         std::vector<int> tuples;
         Column values;
         size_t size() const { return values.size(); }
+        void clear() noexcept {
+            tuples.clear();
+            values.clear();
+        }
         const int* tuple(size_t index, int dimension) const {
             return tuples.data() + index * static_cast<size_t>(dimension);
         }
     };
 
-    // Steps over an entry of a store being merged away, freeing each block once passed.
-    static void passOld(SortedBlocks& old, Position& from) {
+    // Steps over an entry of a store being merged away, handing each block once passed to
+    // the merged store (whose spares have room for every old block).
+    static void passOld(SortedBlocks& old, Position& from, SortedBlocks& merged) noexcept {
         const Position next = old.after(from);
-        if (next.block != from.block) old.m_Blocks[from.block] = Block();
+        if (next.block != from.block) {
+            Block& used = old.m_Blocks[from.block];
+            used.clear();
+            merged.m_Spare.push_back(std::move(used));
+        }
         from = next;
     }
 
@@ -243,6 +275,8 @@ class SortedBlocks {
     int m_Dimension;
     size_t m_Size = 0;
     std::vector<Block> m_Blocks;
+    // Emptied blocks whose memory the next blocks take before any new.
+    std::vector<Block> m_Spare;
 };
 
 }  // namespace vorpasim

@@ -31,6 +31,8 @@ class NumberColumn {
         m_Values.erase(m_Values.begin(), m_Values.begin() + static_cast<std::ptrdiff_t>(count));
     }
     void replace(size_t i, double value) { m_Values[i] = value; }
+    // Keeps the memory, for the values of another block.
+    void clear() { m_Values.clear(); }
     // Moves the values from `first` on to the end of `to`.
     void moveTailTo(size_t first, NumberColumn& to) {
         const auto cut = m_Values.begin() + static_cast<std::ptrdiff_t>(first);
@@ -110,6 +112,11 @@ class TextColumn {
             m_Chars.insert(rest, text.begin() + static_cast<std::ptrdiff_t>(common), text.end());
             shiftEnds(i, text.size() - common, true);
         }
+    }
+    // Keeps the memory, for the texts of another block.
+    void clear() {
+        m_Chars.clear();
+        m_Ends.clear();
     }
     // Moves the texts from `first` on to the end of `to`.
     void moveTailTo(size_t first, TextColumn& to) {

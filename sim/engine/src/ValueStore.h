@@ -64,8 +64,14 @@ class ValueStore {
         return m_Entries.size();
     }
 
-    // Frees the memory too: an emptied identifier may stay empty.
-    void clear() { setDimension(dimension()); }
+    // Keeps the memory for the values written next, up to the next read, which frees what
+    // they did not take: an emptied identifier is mostly filled again at once, but may stay
+    // empty.
+    void clear() {
+        m_Entries.clearKeepingBlocks();
+        m_Pending = Pending();
+        ++m_Version;
+    }
 
     std::optional<View> find(const int* tuple) const {
         settle();
@@ -205,7 +211,10 @@ class ValueStore {
     // applies them all again: a write sets its tuple's value, so applying it twice is applying
     // it once.
     void settle() const {
-        if (m_Pending.count() == 0) return;
+        if (m_Pending.count() == 0) {
+            m_Entries.releaseSpares();
+            return;
+        }
         m_Pending.sortLastPerTuple();
         // Cursors find their place again from here on, however far the writes got.
         ++m_Version;
@@ -218,6 +227,7 @@ class ValueStore {
         }
         // A large batch should not keep its memory once merged.
         m_Pending = Pending();
+        m_Entries.releaseSpares();
     }
 
     void applyOne(size_t i) const {

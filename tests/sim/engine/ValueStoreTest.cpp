@@ -2,7 +2,9 @@
 // reaches is compared with a plain ordered map holding the same writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,6 +283,31 @@ TEST(ValueStoreTest, ClearForgetsEverythingAndTheStoreFillsAgain) {
     EXPECT_FALSE(store.store().next(cursor));
     for (int i = 3000; i > 0; --i) store.write({i, 1, 1}, textOf(i));
     store.expectAgreement();
+}
+
+// An emptied store's blocks are filled again by the writes that follow before any read:
+// in tuple order, in any order, with texts longer or shorter than the blocks held, and
+// fewer of them than before.
+TEST(ValueStoreTest, WritesAfterAClearFillTheOldBlocksAndKeepNothingOfTheirValues) {
+    Modelled<std::wstring> store(2);
+    std::mt19937 random(7);
+    const auto textOfLength = [](int i, size_t length) {
+        std::wstring text = textOf(i);
+        text.resize(length, L'x');
+        return text;
+    };
+    for (const size_t length : {size_t{1000}, size_t{3}, size_t{40}}) {
+        SCOPED_TRACE("texts of " + std::to_string(length) + " characters");
+        for (const bool inOrder : {true, false}) {
+            store.clear();
+            std::vector<int> rows(20 * kTextBlock - length % 7);
+            std::iota(rows.begin(), rows.end(), 1);
+            if (!inOrder) std::shuffle(rows.begin(), rows.end(), random);
+            for (const int row : rows)
+                store.write({row / 50 + 1, row % 50 + 1}, textOfLength(row, length));
+            store.expectAgreement();
+        }
+    }
 }
 
 // Running out of memory at any allocation of a batch of writes, or of the read that settles
