@@ -16,8 +16,12 @@ int LoadedVorpaAPI::ProjectClose(int handle, int interactive) {
     auto close = m_Loader->ProjectClose();
     if (!close) return 0;
     close(handle, interactive);
-    // Reopening the library discards every address cached for the closed project.
-    return m_Loader->Reload() ? 1 : 0;
+    // Reopening the library discards every address cached for the closed project. The
+    // project is closed whether or not the library opens again (its file may have been
+    // removed or replaced since it was loaded): then none is loaded, which the caller can
+    // tell, and the next call that needs the engine says so.
+    m_Loader->Reload();
+    return 1;
 }
 
 std::shared_ptr<IVorpa> VorpaAPI::getSharedVorpaAPI(std::wstring vorpaLibPath,

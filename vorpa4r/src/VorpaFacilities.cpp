@@ -268,8 +268,12 @@ bool CloseProject() {
     if (!resources.getVorpaAPI()) return false;
     if (resources.getProjectHandle() != 0) resources.cleanSpace();
     if (resources.getProjectHandle() == 0) return false;
-    if (!resources.getVorpaAPI()->ProjectClose(resources.getProjectHandle(), 0)) return false;
+    Vorpa::IVorpa* api = resources.getVorpaAPI();
+    if (!api->ProjectClose(resources.getProjectHandle(), 0)) return false;
     resources.setProjectHandle(0);
+    if (!api->IsLibraryLoaded())
+        Vorpa::printLine("Closed the project; the VORPA library could not be opened again: " +
+                         Vorpa::toNarrowText(api->LoadFailure()));
     return true;
 }
 

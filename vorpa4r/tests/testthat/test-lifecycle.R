@@ -60,6 +60,47 @@ test_that("open, read and close cycle again and again with the engine loaded by 
   expect_equal(run$output, rep("TRUE 3 TRUE ", 3))
 })
 
+test_that("a project closes, and says so, when its engine's file has gone since the load", {
+  skip_without_engine()
+  # A process of its own: one that keeps the engine loaded (as this one does for its handle
+  # counts) would find it open again by its path, file or no file. The close opens the
+  # library again; it found the file removed or replaced, and reported the close as failed.
+  dir <- tempfile("engine")
+  dir.create(dir)
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    sprintf('dir <- "%s"; project <- "%s"', dir, normalizePath(fixture())),
+    'cases <- list(removed = function(lib) file.remove(lib),',
+    '              replaced = function(lib) { file.remove(lib); writeLines("no library", lib) })',
+    'for (case in names(cases)) {',
+    '  lib <- file.path(dir, paste0(case, ".so"))',
+    '  file.copy(Sys.getenv("VORPA4R_ENGINE"), lib)',
+    '  stopifnot(LoadVorpa(lib), OpenProject(project), GetData("Budget") == 3.5)',
+    '  invisible(cases[[case]](lib))',
+    '  cat(case, "close:", CloseProject(), "\n")',
+    '  cat(case, "again:", suppressWarnings(CloseProject()), suppressWarnings(OpenProject(project)), "\n")',
+    '  # The engine loads again from a file that is there.',
+    '  stopifnot(LoadVorpa(Sys.getenv("VORPA4R_ENGINE")), OpenProject(project))',
+    '  cat(case, "reloaded:", GetData("Budget"), CloseProject(), "\n")',
+    '}'),
+    env = "LD_LIBRARY_PATH=/nonexistent")
+  expect_equal(run$status, 0L, info = paste(run$output, collapse = "\n"))
+  # The close says why no library is loaded any more.
+  closed <- grepl("^Closed the project; ", run$output)
+  reasons <- c(removed = "cannot open shared object file: No such file or directory",
+               replaced = "(invalid ELF header|file too short)")
+  expect_equal(sum(closed), length(reasons))
+  for (i in seq_along(reasons))
+    expect_match(run$output[closed][i], paste0(
+      "^Closed the project; the VORPA library could not be opened again: .*/",
+      names(reasons)[i], "[.]so: ", reasons[[i]], "$"))
+  expect_equal(run$output[!closed], c(
+    "removed close: TRUE ", "Load Vorpa library first..", "removed again: FALSE FALSE ",
+    "removed reloaded: 3.5 TRUE ",
+    "replaced close: TRUE ", "Load Vorpa library first..", "replaced again: FALSE FALSE ",
+    "replaced reloaded: 3.5 TRUE "))
+})
+
 test_that("project lifecycle states", {
   skip_without_engine()
   # Refused with a warning: no engine is loaded yet, or the file is not there.
