@@ -2,6 +2,7 @@
 
 #include <R_ext/Altrep.h>
 
+#include <memory>
 #include <new>
 
 #include "DeferredTexts.h"
@@ -94,14 +95,20 @@ void* dataPointer(SEXP x, Rboolean) {
 SEXP duplicate(SEXP x, Rboolean) {
     const DeferredTexts* texts = textsOf(x);
     if (!texts) return nullptr;  // R copies the strings, all made
-    DeferredTexts* copy = nullptr;
+    // R's allocations end in a jump, past this frame's destructors, when R finds no memory:
+    // the holder and its finalizer are made before the copy, so that from the moment the copy
+    // exists no R call comes before R owns it. A copy made first was lost by such a jump,
+    // and with it the whole block of texts it shares, for the life of the process.
+    SEXP holder = PROTECT(R_MakeExternalPtr(nullptr, R_NilValue, R_NilValue));
+    R_RegisterCFinalizerEx(holder, freeTexts, FALSE);
+    std::unique_ptr<DeferredTexts> copy;
     try {
-        copy = new DeferredTexts(*texts);
+        copy.reset(new DeferredTexts(*texts));
     } catch (const std::bad_alloc&) {
+        UNPROTECT(1);
         return nullptr;  // R copies the vector, making every string
     }
-    SEXP holder = PROTECT(R_MakeExternalPtr(copy, R_NilValue, R_NilValue));
-    R_RegisterCFinalizerEx(holder, freeTexts, FALSE);
+    R_SetExternalPtrAddr(holder, copy.release());
     SEXP made = R_altrep_data2(x);
     made = made == R_NilValue ? R_NilValue : Rf_duplicate(made);
     PROTECT(made);
