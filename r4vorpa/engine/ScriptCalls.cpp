@@ -20,6 +20,11 @@ const char* const callsSource = R"(local({
     conditionCall <- base::conditionCall
     deparsing <- .deparseOpts(c("keepNA", "keepInteger", "niceNames", "showAttributes"))
     paste0 <- base::paste0
+    paste <- base::paste
+    nchar <- base::nchar
+    signalCondition <- base::signalCondition
+    sys.function <- base::sys.function
+    sys.nframe <- base::sys.nframe
     grepl <- base::grepl
     substr <- base::substr
     startsWith <- base::startsWith
@@ -32,12 +37,22 @@ const char* const callsSource = R"(local({
     cause <- NULL
     kept <- NULL
     option <- NULL
+    seen <- NULL
+    earlier <- NULL
     hide <- function(e) {
         if (is.null(shown)) shown <<- .Internal(getOption("show.error.messages"))
         .Internal(options(show.error.messages = FALSE))
         # R makes its text of the error, then runs the error option; an option that fails
         # replaces that text with its own failure, which would hide the error for good.
         if (!is.null(.Internal(getOption("error")))) cause <<- e
+        # An error that R handles after this, as nobody else did, ends the expression: what
+        # runs after it is the code R runs on its way out (on.exit code, a finally). An error
+        # raised there replaces R's text of the first, the root cause, which is kept aside to
+        # be told first, as Rscript prints both. A condition only signalled goes on instead.
+        frame <- sys.nframe()
+        if (frame > 1L && identical(sys.function(frame - 1L), signalCondition)) return()
+        if (!is.null(seen)) earlier <<- list(earlier, seen)
+        seen <<- e
     }
     # R's text of the error, as R makes it, unless the error option's failure replaced it:
     # then the error comes first, and the failure after it.
@@ -54,6 +69,29 @@ const char* const callsSource = R"(local({
             return(text)
         paste0(head, message, "\nthe error option failed too: ", sub("\n$", "", text), "\n")
     }
+    # R's text of an error it handled, as R makes it (and try() after it): a long first line
+    # puts the message on a line of its own.
+    errorText <- function(e) {
+        message <- conditionMessage(e)
+        call <- conditionCall(e)
+        if (is.null(call)) return(paste0("Error: ", message))
+        shown <- .Internal(deparse(call, 60L, TRUE, deparsing, 1L))[1L]
+        first <- .Internal(strsplit(message, "\n", FALSE, FALSE, FALSE))[[1L]][1L]
+        long <- 14L + nchar(shown, type = "w") + nchar(first, type = "w") > 75L
+        paste0("Error in ", shown, if (long) " : \n  " else " : ", message)
+    }
+    # The errors R left on its way out of earlier ones (earlier, the latest last), the root
+    # cause first, and R's text of the last error after them.
+    unwound <- function(errors, last) {
+        texts <- NULL
+        while (!is.null(errors)) {
+            texts <- c(errorText(errors[[2L]]), texts)
+            errors <- errors[[1L]]
+        }
+        paste0(paste(c(texts[1L], paste0("the code run on the way out failed too: ",
+                                         c(texts[-1L], sub("\n$", "", last)))),
+                     collapse = "\n"), "\n")
+    }
     # Naming runs while R still keeps its printing of errors back and without the error
     # option: a condition whose message fails neither prints that failure nor sets the option
     # off again, and the text R made is put back by the next call.
@@ -67,6 +105,17 @@ const char* const callsSource = R"(local({
             .Internal(seterrmessage(named(e, kept)))
             kept <<- NULL
         }
+        if (!is.null(earlier)) {
+            errors <- earlier
+            earlier <<- NULL
+            if (is.null(option)) {
+                option <<- list(.Internal(getOption("error")))
+                .Internal(options(error = NULL))
+            }
+            kept <<- .Internal(geterrmessage())
+            .Internal(seterrmessage(unwound(errors, kept)))
+            kept <<- NULL
+        }
     }
     # An error condition that is only signalled (signalCondition(), with no stop() after it)
     # reaches hide as well, and its expression goes on to succeed. What hide set is dropped
@@ -75,6 +124,8 @@ const char* const callsSource = R"(local({
     # the long-gone condition.
     settle <- function() {
         cause <<- NULL
+        seen <<- NULL
+        earlier <<- NULL
         if (!is.null(shown)) {
             .Internal(options(show.error.messages = shown))
             shown <<- NULL
@@ -93,6 +144,8 @@ const char* const callsSource = R"(local({
         .Internal(printDeferredWarnings())
     }
     restore <- function() {
+        seen <<- NULL
+        earlier <<- NULL
         if (!is.null(kept)) {
             .Internal(seterrmessage(kept))
             kept <<- NULL
@@ -116,11 +169,14 @@ const char* const callsSource = R"(local({
     # the running script's, which may be an error on its way to the model, comes back after.
     outer <- NULL
     enter <- function() {
-        outer <<- list(list(.Internal(geterrmessage()), shown, cause, kept, option), outer)
+        outer <<- list(list(.Internal(geterrmessage()), shown, cause, kept, option, seen,
+                            earlier), outer)
         shown <<- NULL
         cause <<- NULL
         kept <<- NULL
         option <<- NULL
+        seen <<- NULL
+        earlier <<- NULL
     }
     leave <- function() {
         state <- outer[[1L]]
@@ -130,6 +186,8 @@ const char* const callsSource = R"(local({
         cause <<- state[[3L]]
         kept <<- state[[4L]]
         option <<- state[[5L]]
+        seen <<- state[[6L]]
+        earlier <<- state[[7L]]
     }
     list(bquote({
         .Internal(seterrmessage(""))

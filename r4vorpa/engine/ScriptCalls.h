@@ -16,7 +16,8 @@ struct ScriptCalls {
                    // and gives an interrupt nobody handles an error text
     SEXP after;    // after a success: drops what an error only signalled left; prints deferred
                    // warnings
-    SEXP rename;   // after a failure: names the error that a failing error option hid
+    SEXP rename;   // after a failure: names the error that a failing error option hid, and
+                   // the errors that R left before the last one, raised on the way out
     SEXP restore;  // after a failure, whether or not naming did: R's error text if naming
                    // failed, and R's error printing as the script had it
     SEXP enter;    // before a script called back while another runs: keeps that one's error

@@ -309,6 +309,52 @@ f()'
   expect_out '^crlf ok$'
   expect_out '^bom ok$'
   ;;
+unwinding-errors)
+  # An error raised while R leaves the code of an earlier one (on.exit code, a finally) does
+  # not hide that one, the root cause: the model is told every error in the order R raised
+  # them, as Rscript prints them, R's text of the first in full (a long first line puts the
+  # message on a line of its own). A condition only signalled before is no error of them, and
+  # the next script's error comes alone.
+  script finally.R 'tryCatch(stop("a"), finally = stop("b"))'
+  script nested.R 'g <- function() { on.exit(stop("cleanup of g failed")); stop("stock is negative") }
+f <- function() { on.exit(stop("cleanup of f failed")); g() }
+f()'
+  script long.R 'a_function_with_a_rather_long_name <- function(first_argument = 1) {
+  on.exit(stop("the cleanup failed"))
+  stop("the stock of the warehouse is negative")
+}
+a_function_with_a_rather_long_name()'
+  script signalled.R 'f <- function() { on.exit(stop("cleanup failed")); signalCondition(simpleError("only signalled")); stop("demand is missing") }
+f()'
+  script option.R 'options(error = function() stop("the handler failed"))
+f <- function() { on.exit(stop("cleanup failed")); stop("capacity is negative") }
+f()'
+  script resets.R 'options(error = NULL)'
+  script plain.R 'stop("plain failure")'
+  host "$work/finally.R" "$work/nested.R" "$work/long.R" "$work/signalled.R" "$work/option.R" \
+    "$work/resets.R" "$work/plain.R"
+  expect_status 1
+  unwound='^the code run on the way out failed too: '
+  expect_err "$(raised 'Error in tryCatchList\(expr, classes, parentenv, handlers\) : a$')"
+  expect_err "$unwound"'Error in tryCatch\(stop\("a"\), finally = stop\("b"\)\) : b$'
+  expect_err "$(raised 'Error in g\(\) : stock is negative$')"
+  expect_err "$unwound"'Error in g\(\) : cleanup of g failed$'
+  expect_err "$unwound"'Error in f\(\) : cleanup of f failed$'
+  expect_err "$(raised 'Error in a_function_with_a_rather_long_name\(\) : $')"
+  expect_err '^  the stock of the warehouse is negative$'
+  expect_err "$unwound"'Error in a_function_with_a_rather_long_name\(\) : the cleanup failed$'
+  expect_err "$(raised 'Error in f\(\) : demand is missing$')"
+  expect_err "$unwound"'Error in f\(\) : cleanup failed$'
+  expect_no_err 'only signalled'
+  expect_err "$(raised 'Error in f\(\) : capacity is negative$')"
+  expect_err '^the error option failed too: the handler failed$'
+  expect_err "$(raised 'Error: plain failure$')"
+  expect_count "$unwound" "$work/err" 6
+  # In the order R raised them, each script's errors one after another.
+  order=$(grep -Eo ': (a|b|stock is negative|cleanup of [fg] failed|demand is missing|cleanup failed|capacity is negative|the handler failed|plain failure)$' "$work/err" | tr '\n' '|')
+  [[ $order == ': a|: b|: stock is negative|: cleanup of g failed|: cleanup of f failed|: demand is missing|: cleanup failed|: capacity is negative|: cleanup failed|: the handler failed|: plain failure|' ]] ||
+    fail "errors out of order: $order"
+  ;;
 replaced-base)
   # A script may replace or trace the functions of base's that errors are reported with
   # (unlockBinding, trace); its error and the next script's still reach the model with their
