@@ -28,12 +28,33 @@ struct DeclarationFault {
     std::wstring message;
 };
 
+// A NUL character in a message would end it early: it is shown as JSON writes it.
+std::wstring showingNul(const std::wstring& text) {
+    std::wstring shown;
+    for (const wchar_t c : text)
+        shown += c == L'\0' ? std::wstring(L"\\u0000") : std::wstring(1, c);
+    return shown;
+}
+
+// File text for messages.
 std::wstring wide(const std::string& utf8) {
     try {
-        return fromUtf8(utf8);
+        return showingNul(fromUtf8(utf8));
     } catch (const EngineError&) {
         return L"(text that is not UTF-8)";
     }
+}
+
+// A text of the file as the engine holds it. JSON can carry a NUL character ("\u0000"),
+// which the engine's texts, NUL-terminated at its C interface, cannot: such a name, label or
+// value would reach callers cut short at the NUL, so it is refused, as other faulty content is.
+std::wstring fileText(const std::string& utf8, const wchar_t* what) {
+    std::wstring text = fromUtf8(utf8);
+    const size_t nul = text.find(L'\0');
+    if (nul == std::wstring::npos) return text;
+    throw DeclarationFault{std::wstring(what) + L" " + inQuotes(showingNul(text)) +
+                           L" holds a NUL character (\\u0000) at character " +
+                           std::to_wstring(nul + 1) + L", which the engine's texts cannot hold"};
 }
 
 std::wstring describe(const Json& value) {
@@ -172,9 +193,11 @@ class ProjectReader {
             entry["name"].get<std::string>().empty())
             fail(where + L" has no \"name\"");
         try {
-            return fromUtf8(entry["name"].get<std::string>());
+            return fileText(entry["name"].get<std::string>(), L"the name");
         } catch (const EngineError&) {
             fail(where + L": the name is not UTF-8");
+        } catch (const DeclarationFault& f) {
+            fail(where + L": " + f.message);
         }
     }
 
@@ -204,7 +227,7 @@ class ProjectReader {
     }
 
     Identifier& named(const Json& entry, const char* key) const {
-        const std::wstring name = fromUtf8(optionalString(entry, key));
+        const std::wstring name = fileText(optionalString(entry, key), L"the name");
         Identifier* identifier = m_Project->find(name);
         if (identifier == nullptr)
             fault(L"\"" + wide(key) + L"\" names " + inQuotes(name) + L", which is not declared");
@@ -290,7 +313,8 @@ class ProjectReader {
         std::vector<Identifier*> domain;
         for (const Json& position : index) {
             if (!position.is_string()) fault(L"\"index\" must be an array of names");
-            Identifier* member = m_Project->find(fromUtf8(position.get<std::string>()));
+            Identifier* member =
+                m_Project->find(fileText(position.get<std::string>(), L"the name"));
             if (member == nullptr || !(member->isIndex() || member->isSimpleSet()))
                 fault(L"\"index\" entry " + describe(position) +
                       L" is not a declared index or set");
@@ -306,7 +330,7 @@ class ProjectReader {
         if (!label.is_string())
             fault(L"label " + describe(label) + L" must be " +
                   (set.isIntegerSet() ? L"an integer" : L"a string"));
-        return fromUtf8(label.get<std::string>());
+        return fileText(label.get<std::string>(), L"label");
     }
 
     // The element of a label in set; labels of the integer root join it as they are met.
@@ -360,7 +384,7 @@ class ProjectReader {
         switch (identifier.valueKind()) {
             case ValueKind::String: {
                 if (!value.is_string()) fault(describe(value) + L" is not a string");
-                std::wstring text = fromUtf8(value.get<std::string>());
+                std::wstring text = fileText(value.get<std::string>(), L"text");
                 const bool isDefault = text.empty();
                 identifier.texts().assign(tuple, text, isDefault);
                 break;

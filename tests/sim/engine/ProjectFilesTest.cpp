@@ -159,6 +159,36 @@ TEST(ProjectFilesTest, FaultyFilesFailToOpenWithAMessageThatSaysWhereAndWhat) {
         {"rows for a scalar",
          withIdentifiers(R"({ "name": "P", "kind": "parameter", "data": [[1]] })"),
          {"'P'", "not a number"}},
+        // JSON carries a NUL character, which the engine's NUL-terminated texts would cut:
+        // refused wherever a text of the file becomes one of the engine's, and shown whole.
+        {"NUL in a set's label",
+         withIdentifiers(R"({ "name": "T", "kind": "set", "elements": ["a", "b\u0000c"] })"),
+         {"'T'", "label 'b\\u0000c'", "NUL character", "at character 2", "cannot hold"}},
+        {"NUL in a label of a data row",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "index": ["S"], "data": [["a\u0000", 1]] })"),
+         {"'P'", "data row 1", "label 'a\\u0000'", "NUL character"}},
+        {"NUL in a text value",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "values": "string", "index": ["S"], "data": [["a", "x"], ["b", "one\u0000two"]] })"),
+         {"'P'", "data row 2", "text 'one\\u0000two'", "NUL character", "at character 4"}},
+        {"NUL in a scalar text",
+         withIdentifiers(
+             R"({ "name": "P", "kind": "parameter", "values": "string", "data": "\u0000" })"),
+         {"'P'", "data: text '\\u0000'", "NUL character"}},
+        {"NUL in an element value",
+         withIdentifiers(
+             R"({ "name": "E", "kind": "parameter", "values": "element", "range": "S", "index": ["Y"], "data": [[1, "a\u0000"]] })"),
+         {"'E'", "data row 1", "label 'a\\u0000'", "NUL character"}},
+        {"NUL in an identifier's name",
+         withIdentifiers(R"({ "name": "P\u0000Q", "kind": "parameter" })"),
+         {"entry 3", "the name 'P\\u0000Q'", "NUL character"}},
+        {"NUL in a name referred to",
+         withIdentifiers(R"({ "name": "P", "kind": "parameter", "index": ["S\u0000"] })"),
+         {"'P'", "the name 'S\\u0000'", "NUL character"}},
+        {"NUL in a key",
+         withIdentifiers(R"({ "name": "T", "kind": "set", "sub\u0000setOf": "S" })"),
+         {"'T'", "'sub\\u0000setOf'", "does not apply"}},
     };
     for (const BadFile& bad : cases) {
         SCOPED_TRACE(bad.what);
