@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "DeferredStrings.h"
+#include "JumpsAsExceptions.h"
 #include "RCalls.h"
 #include "RText.h"
 #include "TextConversion.h"
@@ -86,6 +88,7 @@ SEXP factorLevels(SEXP column, const std::string& where) {
     if (levels != R_NilValue && TYPEOF(levels) != STRSXP)
         refuse("A factor" + placeOf(where) + " has levels of type " + Rf_type2char(TYPEOF(levels)) +
                ", not texts; convert it explicitly, for example with as.character(x)");
+    expandForWrite(levels);
     return levels;
 }
 
@@ -245,6 +248,17 @@ int wholeNumber(double value, const std::string& where, R_xlen_t row) {
 
 }  // namespace
 
+void expandForWrite(SEXP column) {
+    if (!ALTREP(column) || !Rf_isVectorAtomic(column)) return;
+    if (TYPEOF(column) == STRSXP) {
+        if (DeferredStrings::textsBehind(column) != nullptr) return;
+        jumpsAsExceptions([&] { static_cast<void>(STRING_PTR_RO(column)); });
+        return;
+    }
+    // Writable, as INTEGER() and REAL() ask: a wrapper of a shared vector copies it then.
+    jumpsAsExceptions([&] { static_cast<void>(DATAPTR(column)); });
+}
+
 std::string placeOf(const std::string& where) { return where.empty() ? "" : " in " + where; }
 
 std::string placeOf(const std::string& where, R_xlen_t row) {
@@ -270,6 +284,7 @@ R_xlen_t timeCount(SEXP column, const std::string& where) {
 }
 
 Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where) {
+    expandForWrite(column);
     refuseWideMatrix(column, where);
     refuseNestedFrame(column, where);
     refuseCodedNumbers(column, where);
@@ -290,6 +305,7 @@ Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where) {
 }
 
 Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::string& where) {
+    expandForWrite(column);
     refuseWideMatrix(column, where);
     refuseNestedFrame(column, where);
     const R_xlen_t n = Rf_xlength(column);
@@ -367,6 +383,7 @@ Rcpp::IntegerVector integersForWrite(SEXP column, ColumnRole role, const std::st
 }
 
 Rcpp::CharacterVector factorLevelsForWrite(SEXP column, const std::string& where) {
+    expandForWrite(column);
     refuseWideMatrix(column, where);
     SEXP levels = factorLevels(column, where);
     return levels == R_NilValue ? Rcpp::CharacterVector(allocate(STRSXP, 0))
@@ -374,6 +391,7 @@ Rcpp::CharacterVector factorLevelsForWrite(SEXP column, const std::string& where
 }
 
 Rcpp::CharacterVector textsForWrite(SEXP column, ColumnRole role, const std::string& where) {
+    expandForWrite(column);
     refuseWideMatrix(column, where);
     refuseNestedFrame(column, where);
     if (Rf_isFactor(column)) throw std::logic_error("a factor's texts are its levels, by code");

@@ -15,6 +15,14 @@ namespace R {
 // element-valued identifier, where a missing value means no element), or values.
 enum class ColumnRole { Labels, Elements, Values };
 
+// A vector R keeps in another form (a compact 1:n, a vector that sort() or attr<- wrapped,
+// R's own texts of numbers made as they are asked for) gets its memory the first time its
+// data is asked for, and R reports an allocation it cannot make by a jump past the write's
+// frames, which would keep the identifier's engine handle and the write's buffers. Asked for
+// here, R's failure becomes an exception; later asks find the memory in place. Strings a read
+// left waiting stay waiting: a write reads their texts where they are.
+void expandForWrite(SEXP column);
+
 // `where` describes the column in messages, as "column 2 ('Years')"; it is empty for the
 // value of a scalar.
 Rcpp::NumericVector doublesForWrite(SEXP column, const std::string& where);

@@ -70,6 +70,8 @@ template <typename V>
 void ColumnCommon<V>::convert(Rcpp::DataFrame& dfObj) {
     m_Converted = convertForWrite(frameColumn(dfObj), m_Role, columnDescription(dfObj),
                                   static_cast<V*>(nullptr));
+    // What R code gave back (as.character's texts of numbers) may wait to be made too.
+    expandForWrite(m_Converted);
     m_Rows = Rf_xlength(m_Converted);
     m_IsConverted = true;
 }

@@ -401,6 +401,48 @@ test_that("a write that runs out of memory says so and changes nothing", {
                c(rep("Not enough memory to write identifier P ", 4), "TRUE 0 "))
 })
 
+test_that("a write whose columns R cannot expand into memory leaves no handle behind", {
+  skip_without_engine()
+  project <- write_project(c(
+    '{ "name": "Y", "kind": "set", "subsetOf": "Integers", "elements": [1, 2, 3] }',
+    '{ "name": "P", "kind": "parameter", "index": ["Y"] }',
+    '{ "name": "S", "kind": "parameter", "storage": "int", "index": ["Y"] }',
+    '{ "name": "T", "kind": "parameter", "values": "string", "index": ["Y"] }',
+    '{ "name": "F", "kind": "parameter", "values": "element", "range": "Y", "data": 2 }'))
+  # Columns R holds in no memory (compact sequences, a wrapper that attr<- puts around one,
+  # R's texts of numbers made when asked) get it when the write first reads them; under a cap
+  # on R's vector memory that fails with an R error, which jumped past the write's frames and
+  # kept its identifier's handle.
+  run <- run_fresh(c(
+    fresh_session(project),
+    'm <- 4e7',
+    'frame <- function(a, b, names) structure(setNames(list(a, b), names), class = "data.frame",',
+    '                                         row.names = c(NA, -length(a)))',
+    'wrapped <- function(x) { y <- x; attr(y, "note") <- "kept"; y }',
+    'cases <- list(',
+    '  list("integer labels", "P", function() frame(seq_len(m), as.numeric(seq_len(m)), c("Y", "P"))),',
+    '  list("double labels", "P", function() frame(as.numeric(seq_len(m)), as.numeric(seq_len(m)), c("Y", "P"))),',
+    '  list("int values", "S", function() frame(seq_len(m), seq_len(m), c("Y", "S"))),',
+    '  list("wrapped labels", "P", function() frame(wrapped(seq_len(m)), as.numeric(seq_len(m)), c("Y", "P"))),',
+    '  list("texts of numbers", "T", function() frame(seq_len(m), seq_len(m), c("Y", "T"))),',
+    '  list("scalar", "F", function() seq_len(m)))',
+    'SetData(data.frame(Y = 1:3, P = 1.5), "P", 0); SetData(data.frame(Y = 1:3, S = 2L), "S", 0)',
+    'SetData(data.frame(Y = 1:3, T = "x"), "T", 0); before <- lapply(c("P", "S", "T", "F"), GetData)',
+    'start <- handles()',
+    'for (case in cases) for (write in c("SetData", "UpdateData")) {',
+    '  r <- tryCatch({ get(write)(case[[3]](), case[[2]], 1); "written" }, error = conditionMessage)',
+    '  cat(case[[1]], write, r, handles() - start, "\\n")',
+    '}',
+    'cat(identical(lapply(c("P", "S", "T", "F"), GetData), before), "\\n")'),
+    env = "R_MAX_VSIZE=100M")
+  expect_equal(run$status, 0L, info = paste(run$output, collapse = "\n"))
+  cases <- c("integer labels", "double labels", "int values", "wrapped labels", "texts of numbers",
+             "scalar")
+  expect_equal(tail(run$output, 13),
+               c(paste(rep(cases, each = 2), c("SetData", "UpdateData"),
+                       "vector memory exhausted (limit reached?) 0 "), "TRUE "))
+})
+
 test_that("a forked process may read the model but not write to a copy of it", {
   skip_on_os("windows")
   open_model()
