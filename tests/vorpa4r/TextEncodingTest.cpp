@@ -80,7 +80,7 @@ TEST(TextEncoding, InvalidUtf8IsRefusedWhereverItStandsAgainstTheAsciiRuns) {
 TEST(TextEncoding, CharactersOutsideUnicodeAreRefusedWhereverTheyStand) {
     for (const wchar_t bad : {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0xDFFF),
                               static_cast<wchar_t>(0x110000)})
-        for (size_t before : {0, 15, 16, 31, 40}) {
+        for (size_t before : {0, 3, 4, 7, 8, 11, 12, 15, 16, 31, 40}) {
             const std::wstring text = std::wstring(before, L'x') + bad + L"tail";
             std::string out(4 * text.size(), '\0');
             EXPECT_THROW(Vorpa::wideToUtf8At(text.data(), text.size(), &out[0]),
