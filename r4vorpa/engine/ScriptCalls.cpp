@@ -92,10 +92,35 @@ const char* const callsSource = R"(local({
                                          c(texts[-1L], sub("\n$", "", last)))),
                      collapse = "\n"), "\n")
     }
+    # Whether text is R's text of the error e: it holds the error's message and its call.
+    madeFor <- function(e, text) {
+        call <- conditionCall(e)
+        grepl(substr(conditionMessage(e), 1L, 40L), text, fixed = TRUE, useBytes = TRUE) &&
+            (is.null(call) ||
+             grepl(substr(.Internal(deparse(call, 60L, TRUE, deparsing, 1L))[1L], 1L, 40L),
+                   text, fixed = TRUE, useBytes = TRUE))
+    }
+    # The code R runs on its way out of an error may handle errors of its own: try() sets R's
+    # error text to its own, and R copies the message of every error it signals into that
+    # text before a handler (tryCatch) takes it. Neither ended the expression: the error that
+    # did, the last that reached hide, is told as R makes its text. Texts that R makes for
+    # what no handler of the plug-in's sees stay: an interrupt's, and those of errors R
+    # raises past every calling handler (a C stack overflow; they have no call, "Error: ").
+    # With an error option set, a text that is not the error's is the option's failure (cause).
+    overwritten <- function(text) {
+        !is.null(seen) && is.null(cause) && !identical(text, "interrupted\n") &&
+            !startsWith(text, .Internal(gettext("R", "Error: ", FALSE))) &&
+            !madeFor(seen, text)
+    }
     # Naming runs while R still keeps its printing of errors back and without the error
     # option: a condition whose message fails neither prints that failure nor sets the option
     # off again, and the text R made is put back by the next call.
     rename <- function() {
+        if (overwritten(.Internal(geterrmessage()))) {
+            kept <<- .Internal(geterrmessage())
+            .Internal(seterrmessage(paste0(errorText(seen), "\n")))
+            kept <<- NULL
+        }
         if (!is.null(cause)) {
             e <- cause
             cause <<- NULL

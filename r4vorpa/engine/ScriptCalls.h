@@ -16,8 +16,9 @@ struct ScriptCalls {
                    // and gives an interrupt nobody handles an error text
     SEXP after;    // after a success: drops what an error only signalled left; prints deferred
                    // warnings
-    SEXP rename;   // after a failure: names the error that a failing error option hid, and
-                   // the errors that R left before the last one, raised on the way out
+    SEXP rename;   // after a failure: names the error that a failing error option hid, or
+                   // that an error handled on the way out (try()) overwrote, and the errors
+                   // that R left before the last one, raised on the way out
     SEXP restore;  // after a failure, whether or not naming did: R's error text if naming
                    // failed, and R's error printing as the script had it
     SEXP enter;    // before a script called back while another runs: keeps that one's error

@@ -354,6 +354,62 @@ f()'
   order=$(grep -Eo ': (a|b|stock is negative|cleanup of [fg] failed|demand is missing|cleanup failed|capacity is negative|the handler failed|plain failure)$' "$work/err" | tr '\n' '|')
   [[ $order == ': a|: b|: stock is negative|: cleanup of g failed|: cleanup of f failed|: demand is missing|: cleanup failed|: capacity is negative|: cleanup failed|: the handler failed|: plain failure|' ]] ||
     fail "errors out of order: $order"
+  # The code run on the way out may handle errors of its own, in on.exit code or a finally:
+  # try() sets R's error text to its own, and R copies the message of every error it signals
+  # into it before tryCatch takes it. The model is still told the error that ended the
+  # expression, and a try() at the top level fails nothing. Each row is a host of its own:
+  # NAME, the text the model is told (without the script's line), the script.
+  rows=(
+    'on-exit-try-silent.R' $'Error in f() : stock is short\n' \
+    'f <- function() { on.exit(try(stop("handled on the way out"), silent = TRUE)); stop("stock is short") }
+f()'
+    'on-exit-try-shown.R' $'Error in f() : stock is short\n' \
+    'f <- function() { on.exit(try(stop("handled on the way out"))); stop("stock is short") }
+f()'
+    'finally-try-silent.R' $'Error in tryCatchList(expr, classes, parentenv, handlers) : \n  stock is short\n' \
+    'tryCatch(stop("stock is short"), finally = try(stop("handled on the way out"), silent = TRUE))'
+    'finally-try-shown.R' $'Error in tryCatchList(expr, classes, parentenv, handlers) : \n  stock is short\n' \
+    'tryCatch(stop("stock is short"), finally = try(stop("handled on the way out")))'
+    'on-exit-trycatch.R' $'Error in f() : stock is short\n' \
+    'f <- function() { on.exit(tryCatch(stop("handled on the way out"), error = function(e) NULL)); stop("stock is short") }
+f()'
+    'nested-try-then-outer.R' $'Error in f() : stock is short\n' \
+    'g <- function() { on.exit(try(stop("handled on the way out"), silent = TRUE)); 1 }
+f <- function() { g(); stop("stock is short") }
+f()'
+    'nested-try-while-unwinding.R' $'Error in g() : stock is short\nthe code run on the way out failed too: Error in f() : cleanup of f failed\n' \
+    'g <- function() { on.exit(try(stop("handled on the way out"), silent = TRUE)); stop("stock is short") }
+f <- function() { on.exit(stop("cleanup of f failed")); g() }
+f()'
+    'try-after-unwound-error.R' $'Error in g() : stock is short\nthe code run on the way out failed too: Error in g() : cleanup of g failed\n' \
+    'g <- function() { on.exit(stop("cleanup of g failed")); stop("stock is short") }
+f <- function() { on.exit(try(stop("handled on the way out"), silent = TRUE)); g() }
+f()'
+    'top-level-try.R' '' \
+    'r <- try(stop("handled at the top"), silent = TRUE)
+cat("went on after a", class(r), "\n")'
+  )
+  for ((i = 0; i < ${#rows[@]}; i += 3)); do
+    name=${rows[i]} told=${rows[i + 1]}
+    script "$name" "${rows[i + 2]}"
+    host "$work/$name"
+    raised_text=$(sed -n '/R_tryEval: /,/^at line /p' "$work/err" | sed -e '1s/.*R_tryEval: //' -e '$d'; echo .)
+    if [[ -z $told ]]; then
+      expect_status 0
+      expect_out '^went on after a try-error $'
+      [[ $raised_text == . ]] || fail "$name: the model was told ${raised_text%.}"
+    else
+      expect_status 1
+      [[ $raised_text == "$told." ]] || fail "$name: the model was told ${raised_text%.}instead of $told"
+    fi
+  done
+  # Errors that R raises past every calling handler (a C stack overflow) in the code run on
+  # the way out are still told.
+  script overflow.R 'f <- function() { on.exit({ x <- list(); for (i in 1:300000) x <- list(x); unlist(x) }); stop("stock is short") }
+f()'
+  host "$work/overflow.R"
+  expect_status 1
+  expect_err "$(raised 'Error: segfault from C stack overflow$')"
   ;;
 replaced-base)
   # A script may replace or trace the functions of base's that errors are reported with
