@@ -90,6 +90,16 @@ void* dataPointer(SEXP x, Rboolean) {
     return const_cast<SEXP*>(STRING_PTR_RO(R_altrep_data2(x)));
 }
 
+// Null when there is no memory for it. The methods R calls from C let no exception out, and
+// leave nothing with a destructor on their frames for R's jumps to skip.
+DeferredTexts* copyOf(const DeferredTexts& texts) noexcept {
+    try {
+        return new DeferredTexts(texts);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // A copy shares the texts and copies the strings made so far, so that changing one of a
 // vector's strings (which copies a vector that two names share) does not make all the others.
 SEXP duplicate(SEXP x, Rboolean) {
@@ -101,14 +111,12 @@ SEXP duplicate(SEXP x, Rboolean) {
     // and with it the whole block of texts it shares, for the life of the process.
     SEXP holder = PROTECT(R_MakeExternalPtr(nullptr, R_NilValue, R_NilValue));
     R_RegisterCFinalizerEx(holder, freeTexts, FALSE);
-    std::unique_ptr<DeferredTexts> copy;
-    try {
-        copy.reset(new DeferredTexts(*texts));
-    } catch (const std::bad_alloc&) {
+    DeferredTexts* copy = copyOf(*texts);
+    if (!copy) {
         UNPROTECT(1);
         return nullptr;  // R copies the vector, making every string
     }
-    R_SetExternalPtrAddr(holder, copy.release());
+    R_SetExternalPtrAddr(holder, copy);
     SEXP made = R_altrep_data2(x);
     made = made == R_NilValue ? R_NilValue : Rf_duplicate(made);
     PROTECT(made);
@@ -152,6 +160,7 @@ SEXP DeferredStrings::finish() {
         m_Texts.reset(new DeferredTexts);
         return vector;
     }
+    m_Texts->trackMade();
     SEXP holder = PROTECT(R_MakeExternalPtr(m_Texts.get(), R_NilValue, R_NilValue));
     R_RegisterCFinalizerEx(holder, freeTexts, FALSE);
     m_Texts.release();

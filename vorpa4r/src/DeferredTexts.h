@@ -55,10 +55,15 @@ class DeferredTexts {
         const size_t k = static_cast<size_t>(i);
         return !m_Made.empty() && ((m_Made[k >> 6] >> (k & 63)) & 1) != 0;
     }
-    // True once every string is made.
-    bool markMade(R_xlen_t i) {
+    // Once every text is added, before R has the vector: the record of made strings is
+    // allocated here, where a failure (std::bad_alloc) fails the read, because markMade runs
+    // in the vector's methods, which R calls from C, where no exception may go.
+    void trackMade() { m_Made.assign((m_Block->ends.size() + 63) / 64, 0); }
+    // True once every string is made. Without trackMade, no string counts as made: R's
+    // strings are then made again on use, the same.
+    bool markMade(R_xlen_t i) noexcept {
         const size_t k = static_cast<size_t>(i);
-        if (m_Made.empty()) m_Made.assign((m_Block->ends.size() + 63) / 64, 0);
+        if (m_Made.empty()) return false;
         const uint64_t bit = uint64_t{1} << (k & 63);
         if ((m_Made[k >> 6] & bit) == 0) {
             m_Made[k >> 6] |= bit;

@@ -382,6 +382,41 @@ test_that("a read whose strings R finds no memory for leaves no handle behind", 
   expect_equal(tail(run$output, 2), c("Key TRUE 0 ", "Text TRUE 0 "))
 })
 
+test_that("strings read are made from R's methods also when the process has no memory left", {
+  skip_without_engine()
+  # R makes a read's strings as they are first used, from C, where a C++ exception would end
+  # the process. Each way of touching a vector of strings waiting to be made is tried with
+  # the address space used up (a cap, and ballast down to 64 kB pieces): R may fail to
+  # make a string, with an R error, and the vector then still holds the values read. Where
+  # R's methods made the first string's record of made strings then, the process ended.
+  a <- sprintf("a%04d", 1:1024)
+  b <- sprintf("b%04d", 1:1024)
+  project <- write_project(c(label_set("A", a), label_set("B", b),
+                             '{ "name": "Note", "kind": "parameter", "values": "string", "index": ["A", "B"] }'))
+  touches <- c(element = "x[[1]]", assign = 'x[2] <- "changed"', whole = "unique(x)")
+  run <- run_fresh(c(
+    fresh_session(project),
+    'a <- sprintf("a%04d", 1:1024); b <- sprintf("b%04d", 1:1024); notes <- paste0("n", seq_len(2^20))',
+    'g <- expand.grid(B = b, A = a, stringsAsFactors = FALSE)[2:1]; g$Note <- notes',
+    'SetData(g, "Note", 0); rm(g); invisible(gc())',
+    paste("touches <-", paste(deparse(touches), collapse = "")),
+    'for (touch in names(touches)) {',
+    '  x <- GetData("Note")$Note',
+    '  ballast <- list()',
+    '  for (size in 2^c(20, 17, 13)) repeat {',
+    '    piece <- tryCatch(numeric(size), error = function(e) NULL)',
+    '    if (is.null(piece)) break',
+    '    ballast[[length(ballast) + 1]] <- piece',
+    '  }',
+    '  tryCatch(eval(str2lang(touches[[touch]])), error = function(e) NULL)',
+    '  ballast <- piece <- NULL; invisible(gc())',
+    '  cat(touch, identical(x[-2], notes[-2]), "\\n")',
+    '}'),
+    address_space_kb = 6e5)
+  expect_equal(run$status, 0L, info = paste(run$output, collapse = "\n"))
+  expect_equal(tail(run$output, 3), paste(names(touches), "TRUE "))
+})
+
 test_that("a write that runs out of memory says so and changes nothing", {
   skip_without_engine()
   project <- write_project(c(
