@@ -53,6 +53,9 @@ HandleEntry& Engine::handle(int handle) {
 
 void Engine::releaseHandle(int handle) {
     project();
+    // A caller lets go of its handle when it is done writing: the memory an emptying kept for
+    // the values written after it is not wanted any more.
+    m_Handles.get(handle).identifier->releaseSpareMemory();
     m_Handles.release(handle);
 }
 

@@ -61,4 +61,9 @@ void Identifier::clearValues() {
     m_Texts.clear();
 }
 
+void Identifier::releaseSpareMemory() noexcept {
+    m_Numbers.releaseSpares();
+    m_Texts.releaseSpares();
+}
+
 }  // namespace vorpasim

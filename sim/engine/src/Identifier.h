@@ -86,6 +86,8 @@ class Identifier {
     const ValueStore<std::wstring>& texts() const { return m_Texts; }
     size_t storedCount() const;
     void clearValues();
+    // Frees what clearValues kept for the values written after it.
+    void releaseSpareMemory() noexcept;
     bool holdsValues() const { return valueKind() != ValueKind::None; }
 
   private:

@@ -64,14 +64,16 @@ class ValueStore {
         return m_Entries.size();
     }
 
-    // Keeps the memory for the values written next, up to the next read, which frees what
-    // they did not take: an emptied identifier is mostly filled again at once, but may stay
-    // empty.
+    // Keeps the memory for the values written next, up to the next read or releaseSpares,
+    // which free what they did not take: an emptied identifier is mostly filled again at
+    // once, but may stay empty.
     void clear() {
         m_Entries.clearKeepingBlocks();
         m_Pending = Pending();
         ++m_Version;
     }
+    // Frees what clear kept that the values written since did not take.
+    void releaseSpares() noexcept { m_Entries.releaseSpares(); }
 
     std::optional<View> find(const int* tuple) const {
         settle();
