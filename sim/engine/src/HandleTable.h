@@ -26,12 +26,25 @@ class HandleTable {
     // Throws EngineError(UnknownHandle).
     HandleEntry& get(int handle);
     void release(int handle);
-    void releaseAll() { m_Entries.clear(); }
+    void releaseAll() {
+        m_Entries.clear();
+        forgetLast();
+    }
     int liveCount() const { return static_cast<int>(m_Entries.size()); }
 
   private:
+    void forgetLast() {
+        m_LastHandle = 0;
+        m_LastEntry = nullptr;
+    }
+
     std::unordered_map<int, HandleEntry> m_Entries;
     int m_Next = 1;
+    // The entry the last call found: a caller passes one handle for a million values in a
+    // row, and the map's search was a tenth of such a write. The map's entries stay where
+    // they are until erased.
+    int m_LastHandle = 0;
+    HandleEntry* m_LastEntry = nullptr;
 };
 
 }  // namespace vorpasim

@@ -59,9 +59,11 @@ TEST_F(HandlesTest, DeletingAnUnknownOrDeletedHandleFails) {
 TEST_F(HandlesTest, ClosingTheProjectReleasesItsHandlesAndInvalidatesThem) {
     const int h = handle(L"Cities");
     EXPECT_GT(VorpaSimLiveHandleCount(), 0);
+    int card = 0;
+    // The handle last used must not outlive the close.
+    ASSERT_NE(VorpaValueCard(h, &card), 0);
     closeProject();
     EXPECT_EQ(VorpaSimLiveHandleCount(), 0);
-    int card = 0;
     EXPECT_EQ(VorpaValueCard(h, &card), 0);
     open(kModel);
     // Numbers are not reused, so the old handle stays unknown in the new project.
