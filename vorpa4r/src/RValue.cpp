@@ -27,9 +27,65 @@ SEXP Value::createSExpr() {
     return value;
 }
 
+namespace {
+
+// Whether a column is a bare vector of R's own, whose first value says all that a write of
+// that value needs to know: no class, levels or other attribute tells how to read it.
+bool isBareVector(SEXP column) {
+    switch (TYPEOF(column)) {
+        case LGLSXP:
+        case INTSXP:
+        case REALSXP:
+        case CPLXSXP:
+        case STRSXP:
+        case RAWSXP:
+            return ATTRIB(column) == R_NilValue;
+        default:
+            return false;
+    }
+}
+
+// x[1L] of a bare vector, which R makes without reading the rest: a compact sequence stays
+// unexpanded, and R's texts of numbers make the first text only.
+Rcpp::RObject firstValue(SEXP vector) {
+    Rcpp::RObject first;
+    jumpsAsExceptions([&] {
+        Rcpp::Shield<SEXP> one(Rf_ScalarInteger(1));
+        Rcpp::Shield<SEXP> call(Rf_lang3(R_BracketSymbol, vector, one));
+        first = Rf_eval(call, R_BaseEnv);
+    });
+    return first;
+}
+
+// Only the first value of the data is written: a bare vector, or the one column of a frame
+// that is one, is cut to it first. Converting the whole of it (expanding a compact
+// seq_len(3e9), or checking a million texts) asked for memory and time the write never used.
+Rcpp::RObject firstRowOnly(SEXP data) {
+    if (isBareVector(data)) return Rf_xlength(data) > 1 ? firstValue(data) : Rcpp::RObject(data);
+    if (!Rf_inherits(data, "data.frame") || TYPEOF(data) != VECSXP || Rf_xlength(data) != 1)
+        return Rcpp::RObject(data);
+    SEXP column = VECTOR_ELT(data, 0);
+    if (!isBareVector(column) || Rf_xlength(column) <= 1) return Rcpp::RObject(data);
+    Rcpp::RObject first(firstValue(column));
+    Rcpp::RObject cut;
+    jumpsAsExceptions([&] {
+        Rcpp::Shield<SEXP> shorter(Rf_shallow_duplicate(data));
+        SET_VECTOR_ELT(shorter, 0, first);
+        // Compact row names, as R gives a data frame of one row.
+        Rcpp::Shield<SEXP> rowNames(Rf_allocVector(INTSXP, 2));
+        INTEGER(rowNames)[0] = NA_INTEGER;
+        INTEGER(rowNames)[1] = -1;
+        Rf_setAttrib(shorter, R_RowNamesSymbol, rowNames);
+        cut = shorter;
+    });
+    return cut;
+}
+
+}  // namespace
+
 void Value::getValue(Vorpa::Value& dest) {
     if (!m_Df) throw Vorpa::VorpaException("Dataframe not set when trying to write Scalar");
-    m_Converted = asDataFrame(m_Df);
+    m_Converted = asDataFrame(firstRowOnly(m_Df));
     const R_xlen_t columns = Rf_xlength(m_Converted);
     if (columns > 1)
         throw Vorpa::VorpaException(

@@ -460,7 +460,7 @@ test_that("a write whose columns R cannot expand into memory leaves no handle be
     '  list("int values", "S", function() frame(seq_len(m), seq_len(m), c("Y", "S"))),',
     '  list("wrapped labels", "P", function() frame(wrapped(seq_len(m)), as.numeric(seq_len(m)), c("Y", "P"))),',
     '  list("texts of numbers", "T", function() frame(seq_len(m), seq_len(m), c("Y", "T"))),',
-    '  list("scalar", "F", function() seq_len(m)))',
+    '  list("scalar", "F", function() wrapped(seq_len(m))))',
     'SetData(data.frame(Y = 1:3, P = 1.5), "P", 0); SetData(data.frame(Y = 1:3, S = 2L), "S", 0)',
     'SetData(data.frame(Y = 1:3, T = "x"), "T", 0); before <- lapply(c("P", "S", "T", "F"), GetData)',
     'start <- handles()',
@@ -476,6 +476,39 @@ test_that("a write whose columns R cannot expand into memory leaves no handle be
   expect_equal(tail(run$output, 13),
                c(paste(rep(cases, each = 2), c("SetData", "UpdateData"),
                        "vector memory exhausted (limit reached?) 0 "), "TRUE "))
+})
+
+test_that("a scalar is written from the first value of a long vector without converting the rest", {
+  skip_without_engine()
+  project <- write_project(c(
+    '{ "name": "Y", "kind": "set", "subsetOf": "Integers", "elements": [1, 2, 3] }',
+    '{ "name": "F", "kind": "parameter", "values": "element", "range": "Y", "data": 2 }',
+    '{ "name": "B", "kind": "parameter", "data": 2.5 }',
+    '{ "name": "N", "kind": "parameter", "storage": "int", "data": 4 }',
+    '{ "name": "S", "kind": "parameter", "values": "string", "data": "old" }'))
+  # Each long vector, expanded or converted whole, needs more than the cap on R's vector
+  # memory; only its first value is written.
+  run <- run_fresh(c(
+    fresh_session(project),
+    'm <- 4e7',
+    'cases <- list(',
+    '  list("F", function() seq_len(m)),',
+    '  list("B", function() seq_len(3e9)),',
+    '  list("B", function() data.frame(v = 2:(m + 1))),',
+    '  list("N", function() 3:(m + 2)),',
+    '  list("S", function() as.character(seq_len(m))),',
+    '  list("F", function() as.character(3:m)))',
+    'SetData(3L, "F", 0)',
+    'start <- handles()',
+    'for (case in cases) {',
+    '  r <- tryCatch({ SetData(case[[2]](), case[[1]], 0); format(GetData(case[[1]])) },',
+    '                error = conditionMessage)',
+    '  cat(case[[1]], r, "\\n")',
+    '}',
+    'cat(handles() - start, "\\n")'),
+    env = "R_MAX_VSIZE=100M")
+  expect_equal(run$status, 0L, info = paste(run$output, collapse = "\n"))
+  expect_equal(tail(run$output, 7), c("F 1 ", "B 1 ", "B 2 ", "N 3 ", "S 1 ", "F 3 ", "0 "))
 })
 
 test_that("a forked process may read the model but not write to a copy of it", {
