@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace r4vorpa {
 
@@ -30,6 +31,7 @@ struct RsState {
     std::string locale;
     bool hasMask = false;
     mode_t mask = 0;
+    EnvironmentChanges environment;
     // Whether R had a handler of its own for each of rsSignals when its last call ended, and
     // which: its profiler's timer is paused meanwhile.
     bool handles[std::size(rsSignals)]{};
@@ -97,6 +99,12 @@ HostStateScope::HostStateScope() {
     if (!g_R.locale.empty() && g_R.locale != m_HostLocale)
         std::setlocale(LC_ALL, g_R.locale.c_str());
     m_HostMask = g_R.hasMask ? umask(g_R.mask) : currentMask();
+    try {
+        m_HostEnvironment = EnvironmentChanges::current();
+        g_R.environment.apply();
+    } catch (...) {
+        m_HostEnvironment.reset();
+    }
     getitimer(ITIMER_PROF, &m_HostProfilingTimer);
     for (std::size_t i = 0; i < std::size(rsSignals); ++i) {
         sigaction(rsSignals[i], nullptr, &m_HostActions[i]);
@@ -136,6 +144,16 @@ HostStateScope::~HostStateScope() {
         std::setlocale(LC_ALL, m_HostLocale.c_str());
     g_R.mask = umask(m_HostMask);
     g_R.hasMask = true;
+    if (m_HostEnvironment) {
+        try {
+            EnvironmentChanges rsChanges =
+                EnvironmentChanges::between(*m_HostEnvironment, EnvironmentChanges::current());
+            rsChanges.undoneOn(*m_HostEnvironment).apply();
+            g_R.environment = std::move(rsChanges);
+        } catch (...) {
+            // Without the memory to compare them, R's changes stay where they are.
+        }
+    }
     if (m_PipeSwitched) sigaction(SIGPIPE, &m_HostPipeAction, nullptr);
     for (std::size_t i = 0; i < std::size(rsSignals); ++i) {
         struct sigaction rsAction {};

@@ -1,6 +1,7 @@
-// The working directory, the locale, the file creation mask, the profiling timer and the
-// handlers of some signals are the process's, shared by the host and R. A script may change
-// them (setwd(), Sys.setlocale(), Sys.umask(), Rprof(), a fork of parallel's); the host must
+// The working directory, the locale, the file creation mask, the environment variables, the
+// profiling timer and the handlers of some signals are the process's, shared by the host and
+// R. A script may change them (setwd(), Sys.setlocale(), Sys.umask(), Sys.setenv(), Rprof(), a
+// fork of parallel's); the host must
 // not see that: after every call into R the host has its own back, and R gets its own again
 // when the next call begins. A SIGPIPE the host ignores is handled as ignored during a call,
 // so that the commands a script starts do not inherit it.
@@ -11,18 +12,21 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "common/NonCopyable.h"
+#include "engine/EnvironmentChanges.h"
 
 namespace r4vorpa {
 
 class HostStateScope : Common::NonCopyable {
   public:
-    // Keeps the host's directory, locale and mask, and switches to R's as the last call left
-    // them.
+    // Keeps the host's directory, locale, mask and environment, and switches to R's as the
+    // last call left them.
     HostStateScope();
-    // Keeps R's directory, locale and mask for the next call and gives the host its own back.
+    // Keeps R's directory, locale, mask and environment for the next call and gives the host
+    // its own back.
     // A scope made while another lives (a call from inside a running script) does neither.
     ~HostStateScope();
 
@@ -38,6 +42,8 @@ class HostStateScope : Common::NonCopyable {
     std::string m_HostLocale;
     std::string m_HostCharacterType;
     mode_t m_HostMask = 0;
+    // Empty where it could not be read: R's changes then neither go in nor come out.
+    std::optional<EnvironmentChanges::Variables> m_HostEnvironment;
     itimerval m_HostProfilingTimer{};
     struct sigaction m_HostActions[switchedSignals] {};
     // Set where the host ignores SIGPIPE: the call handles it as ignored instead.

@@ -236,6 +236,19 @@ TEST(RealRStart, StartsOnAThreadOtherThanTheInitialOneAndServesBoth) {
     EXPECT_EQ(failureOf([&] { engine.executeScript(L"g(500)"); }), "(no failure)");
 }
 
+// R sets variables of its own as it starts (its session directory for the commands it runs,
+// and what its Renviron files name): R's, not the host's.
+TEST(RealRStart, TheVariablesRSetsAsItStartsAreRsNotTheHosts) {
+    unsetenv("R_SESSION_TMPDIR");
+    r4vorpa::REngine engine;
+    engine.initialize(widen(REAL_R_HOME).c_str());
+    EXPECT_EQ(std::getenv("R_SESSION_TMPDIR"), nullptr);
+    EXPECT_EQ(failureOf([&] {
+                  engine.executeScript(L"stopifnot(Sys.getenv('R_SESSION_TMPDIR') == tempdir())");
+              }),
+              "(no failure)");
+}
+
 TEST(RealRStart, TheHostKeepsItsSignalHandlersThroughStartScriptsAndOverflows) {
     const int signals[] = {SIGINT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGPIPE, SIGUSR1, SIGUSR2};
     struct sigaction before[std::size(signals)]{};
@@ -295,6 +308,47 @@ TEST_F(RealR, TheHostKeepsItsDirectoryLocaleAndMaskAndRKeepsItsOwn) {
     const std::wstring restore =
         L"Sys.umask(format(as.octmode(" + std::to_wstring(hostMask) + L")))";
     engine.executeScript(restore.c_str());
+}
+
+// The environment is the process's: what R sets or removes in it (Sys.setenv(), Sys.unsetenv())
+// is R's, kept for its later calls and the commands it starts; the host's getenv, and the
+// programs the host starts, still find the host's. What the host changes between two calls
+// reaches R unless R has changed that variable itself.
+TEST_F(RealR, TheHostKeepsItsEnvironmentAndRKeepsItsOwnChanges) {
+    setenv("VORPA_TEST_HOSTS", "host", 1);
+    setenv("VORPA_TEST_BOTH", "host", 1);
+    unsetenv("VORPA_TEST_RS");
+    unsetenv("VORPA_TEST_LATER");
+    engine.executeScript(
+        L"Sys.setenv(VORPA_TEST_RS = 'r', VORPA_TEST_BOTH = 'r'); "
+        L"Sys.unsetenv('VORPA_TEST_HOSTS')");
+    // variable, what the host finds after the call (null: unset)
+    const std::pair<const char*, const char*> hosts[] = {
+        {"VORPA_TEST_RS", nullptr}, {"VORPA_TEST_BOTH", "host"}, {"VORPA_TEST_HOSTS", "host"}};
+    for (const auto& [name, value] : hosts) {
+        const char* found = std::getenv(name);
+        EXPECT_EQ(found == nullptr ? std::string("(unset)") : std::string(found),
+                  value == nullptr ? std::string("(unset)") : std::string(value))
+            << name;
+    }
+    setenv("VORPA_TEST_LATER", "set by the host", 1);
+    setenv("VORPA_TEST_BOTH", "host again", 1);
+    // variable, what R finds in its next calls (NA: unset)
+    const std::pair<const wchar_t*, const char*> rs[] = {{L"VORPA_TEST_RS", "r"},
+                                                         {L"VORPA_TEST_BOTH", "r"},
+                                                         {L"VORPA_TEST_HOSTS", "NA"},
+                                                         {L"VORPA_TEST_LATER", "set by the host"}};
+    for (const auto& [name, value] : rs) {
+        EXPECT_EQ(ask(L"Sys.getenv('" + std::wstring(name) + L"', NA)"), value);
+        EXPECT_EQ(ask(L"system('echo ${" + std::wstring(name) + L"-NA}', intern = TRUE)"), value);
+    }
+    EXPECT_STREQ(std::getenv("VORPA_TEST_BOTH"), "host again");
+    EXPECT_EQ(std::getenv("VORPA_TEST_RS"), nullptr);
+    // A variable R takes back goes back to the host's value in R, and R's last change of it
+    // is no longer put over the host's.
+    engine.executeScript(L"Sys.setenv(VORPA_TEST_BOTH = 'host again')");
+    setenv("VORPA_TEST_BOTH", "host's third", 1);
+    EXPECT_EQ(ask(L"Sys.getenv('VORPA_TEST_BOTH')"), "host's third");
 }
 
 // A script that leaves R's profiler running (Rprof() without Rprof(NULL)) profiles R's later
