@@ -35,7 +35,9 @@ bool showsAsNothing(wchar_t c) {
 }
 
 // What an unknown label's message cannot show: white space at its ends, and the first of its
-// characters that shows as nothing. Empty when the label has neither.
+// characters that shows as nothing, or, inside it, shows as a plain space but is none (a
+// no-break space, as text copied from a web page or a spreadsheet holds, or a tab): "New York"
+// with a no-break space reads exactly as the set's "New York". Empty when the label has none.
 std::string hiddenDifference(std::wstring_view label) {
     std::string hints;
     const auto add = [&hints](const std::string& hint) {
@@ -44,11 +46,14 @@ std::string hiddenDifference(std::wstring_view label) {
     if (!label.empty() && isWhiteSpace(label.front())) add("the label begins with white space");
     if (!label.empty() && isWhiteSpace(label.back())) add("the label ends with white space");
     for (size_t i = 0; i < label.size(); ++i) {
-        if (!showsAsNothing(label[i]) || isWhiteSpace(label[i])) continue;
+        const bool inside = i > 0 && i + 1 < label.size();
+        const bool otherSpace = inside && isWhiteSpace(label[i]) && label[i] != L' ';
+        if (!otherSpace && (!showsAsNothing(label[i]) || isWhiteSpace(label[i]))) continue;
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(label[i]));
         add(std::string("its character ") + std::to_string(i + 1) + " is " + code +
-            ", which shows as nothing or as part of the character before it");
+            (otherSpace ? ", white space other than the plain space"
+                        : ", which shows as nothing or as part of the character before it"));
         break;
     }
     return hints.empty() ? hints : hints + ")";

@@ -64,6 +64,12 @@ test_that("an unknown label that looks like a known one says what cannot be seen
     list("Zu\u0308rich", paste("(its character 3 is U+0308,", hidden)),
     list("Pa\u200bris", paste("(its character 3 is U+200B,", hidden)),
     list("\ufeffParis", paste("(its character 1 is U+FEFF,", hidden)),
+    # Inside a label, white space other than the plain space reads as one: a no-break space
+    # (text copied from a web page or a spreadsheet), a tab. The ends are named as before.
+    list("Z\u00fc\u00a0rich", "(its character 3 is U+00A0, white space other than the plain space)"),
+    list("Pa\tris", "(its character 3 is U+0009, white space other than the plain space)"),
+    list("Pa\u202fr\u200bis", "(its character 3 is U+202F, white space other than the plain space)"),
+    list("Pa ris\u00a0", "Pa ris\u00a0 in Set Cities (the label ends with white space), in column 1"),
     list("Rome", "Rome in Set Cities, in column 1"))
   before <- GetData("Open")
   for (case in cases) {
