@@ -1,10 +1,9 @@
 // The working directory, the locale, the file creation mask, the environment variables, the
 // profiling timer and the handlers of some signals are the process's, shared by the host and
 // R. A script may change them (setwd(), Sys.setlocale(), Sys.umask(), Sys.setenv(), Rprof(), a
-// fork of parallel's); the host must
-// not see that: after every call into R the host has its own back, and R gets its own again
-// when the next call begins. A SIGPIPE the host ignores is handled as ignored during a call,
-// so that the commands a script starts do not inherit it.
+// fork of parallel's); the host must not see that: after every call into R the host has its
+// own back, and R gets its own again when the next call begins. A SIGPIPE the host ignores is
+// handled as ignored during a call, so that the commands a script starts do not inherit it.
 #pragma once
 
 #include <signal.h>
