@@ -1,6 +1,7 @@
-// The .Call entry points under their published names, vorpa4r_<function>, next to
-// the names the generated wrappers carry (_vorpa4r_<function>), and the registration of
-// both with R. Dynamic lookup stays on, so callers may also find them by symbol name.
+// The .Call entry points under their published names, vorpa4r_<function>, and their
+// registration with R under those names and the names the generated wrappers carry
+// (_vorpa4r_<function>), both reaching the check for a pending interrupt. Dynamic lookup
+// stays on, so callers may also find them by symbol name.
 #include <R.h>
 #include <R_ext/Rdynload.h>
 #include <Rinternals.h>
@@ -23,11 +24,24 @@
     X(UpdateData, 3, (SEXP dataSEXP, SEXP identifierNameSEXP, SEXP modeForUnknownElementsSEXP), \
       (dataSEXP, identifierNameSEXP, modeForUnknownElementsSEXP))
 
+// A call holds interrupts while it runs (InterruptsHeld.h), and R acts on one that came
+// meanwhile only at its next check, up to a thousand evaluations later: a script that calls
+// the package in a loop ran on for a second and more after the modeller pressed stop. The
+// check is made here, once the call's C++ frames are gone and its result is complete.
+static SEXP actOnPendingInterrupt(SEXP result) {
+    PROTECT(result);
+    R_CheckUserInterrupt();
+    UNPROTECT(1);
+    return result;
+}
+
 extern "C" {
 
-#define VORPA4R_FORWARD(function, count, parameters, arguments) \
-    SEXP _vorpa4r_##function parameters;                        \
-    VORPA4R_VISIBLE SEXP vorpa4r_##function parameters { return _vorpa4r_##function arguments; }
+#define VORPA4R_FORWARD(function, count, parameters, arguments)      \
+    SEXP _vorpa4r_##function parameters;                             \
+    VORPA4R_VISIBLE SEXP vorpa4r_##function parameters {             \
+        return actOnPendingInterrupt(_vorpa4r_##function arguments); \
+    }
 VORPA4R_ENTRY_POINTS(VORPA4R_FORWARD)
 #undef VORPA4R_FORWARD
 }
@@ -43,7 +57,7 @@ extern "C" {
 static const R_CallMethodDef CallEntries[] = {
 #define VORPA4R_REGISTER(function, count, parameters, arguments) \
     {"vorpa4r_" #function, entry(&vorpa4r_##function), count},   \
-        {"_vorpa4r_" #function, entry(&_vorpa4r_##function), count},
+        {"_vorpa4r_" #function, entry(&vorpa4r_##function), count},
     VORPA4R_ENTRY_POINTS(VORPA4R_REGISTER)
 #undef VORPA4R_REGISTER
         {nullptr, nullptr, 0}};

@@ -241,6 +241,31 @@ test_that("an interrupt during a write is acted on once the write is done", {
   expect_equal(run$output[4], "refused ")
 })
 
+test_that("an interrupt that comes during a call is acted on as the call returns", {
+  skip_without_engine()
+  # A call holds interrupts, and R checked for one that came meanwhile only at its next check,
+  # up to a thousand evaluations later: a script that wrote in a loop ran on for a second and
+  # more after the modeller's stop. In a process of its own, whose label conversion (R code
+  # the write runs) leaves an interrupt pending.
+  run <- run_fresh(c(
+    fresh_session(),
+    'as.character.pinging <- function(x, ...) {',
+    '  suspendInterrupts(tools::pskill(Sys.getpid(), tools::SIGINT))',
+    '  base::as.character(unclass(x), ...)',
+    '}',
+    'rows <- data.frame(Cities = I(structure(c(101.5, 102.5), class = "pinging")), Years = 2020L,',
+    '                   v = 1:2)',
+    'for (write in list(SetData, UpdateData)) {',
+    '  n <- 0',
+    '  r <- tryCatch({ write(rows, "Spare", 1); n <- n + 1; "ran on" },',
+    '                interrupt = function(e) "interrupted")',
+    '  cat(r, n, nrow(GetData("Spare")), "\\n")',
+    '}'))
+  expect_equal(run$status, 0L, info = paste(run$output, collapse = "\n"))
+  # Written, then interrupted before the next statement.
+  expect_equal(run$output, rep("interrupted 0 2 ", 2))
+})
+
 test_that("R code that a write runs for its caller can be interrupted", {
   skip_without_engine()
   # A conversion that never ends, in a process that interrupts itself: held interrupts would
