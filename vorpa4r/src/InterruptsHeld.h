@@ -2,8 +2,8 @@
 // any allocation may start one. In a data call that would be a jump out of the middle of the
 // package's C++ code, past the destructors that give back its engine handles and buffers.
 // While an InterruptsHeld lives R acts on none: an interrupt that comes meanwhile stays
-// pending, and R acts on it at its first check after the call has returned, so that the
-// call either completes or never began.
+// pending, and the entry point acts on it as the call returns (EntryPoints.cpp), so that
+// the call either completes or never began.
 #ifndef VORPA4R_INTERRUPTSHELD_H
 #define VORPA4R_INTERRUPTSHELD_H
 
