@@ -1,6 +1,9 @@
 #include "VorpaLoader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "TextConversion.h"
 
@@ -10,6 +13,19 @@ namespace {
 std::wstring loaderMessage() {
     const char* message = dlerror();
     return message ? a2wLenient(message) : std::wstring();
+}
+
+// The file a path names, whatever the working directory is later: the library is opened
+// again by it after every project close (LoadedVorpaAPI::ProjectClose), and a relative path
+// would then be looked for wherever a script's setwd() has gone since. A bare file name is
+// left to the loader's search rules, as when it was first opened.
+std::string pathForReopening(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path.find('/') == std::string::npos) return path;
+    char* directory = getcwd(nullptr, 0);
+    if (!directory) return path;
+    std::string absolute = std::string(directory) + "/" + path;
+    std::free(directory);
+    return absolute;
 }
 
 // Entries of the table that the package calls only where the engine has them: an engine may
@@ -40,12 +56,19 @@ void VorpaLoader::PopulateFunctionNameOffsets() {
 }
 
 bool VorpaLoader::Load(std::wstring& path) {
-    if (!Unload()) return false;
-    m_Path = path;
-    m_Functions.fill(nullptr);
     // A path that the locale cannot represent is handed over as UTF-8, the file system's
     // usual encoding, rather than refused.
     const std::string narrowPath = toNarrowText(path);
+    const std::string reopenPath = pathForReopening(narrowPath);
+    if (!Open(narrowPath, path)) return false;
+    m_ReopenPath = reopenPath;
+    return true;
+}
+
+bool VorpaLoader::Open(const std::string& narrowPath, const std::wstring& path) {
+    if (!Unload()) return false;
+    m_Path = path;
+    m_Functions.fill(nullptr);
     // A bare file name follows the loader's search rules, which first match a library of
     // that name already in the process: inside the host that is the host's own engine.
     m_Library = dlopen(narrowPath.c_str(), RTLD_NOW);
@@ -92,8 +115,9 @@ bool VorpaLoader::Unload() {
 }
 
 bool VorpaLoader::Reload() {
-    std::wstring path = m_Path;
-    return Load(path);
+    const std::string reopenPath = m_ReopenPath;
+    const std::wstring path = m_Path;
+    return Open(reopenPath, path);
 }
 
 void* VorpaLoader::ResolveByName(SupportedVorpaFunctions function) {

@@ -58,6 +58,8 @@ class VorpaLoader {
 
   private:
     void PopulateFunctionNameOffsets();
+    // Opens the library at `narrowPath`; `path` is the caller's text of it, for messages.
+    bool Open(const std::string& narrowPath, const std::wstring& path);
     // The engine functions the package calls that the loaded library does not export.
     std::vector<std::string> MissingFunctions();
     void StoreLastError(std::wstring error) { m_LastError = std::move(error); }
@@ -78,6 +80,9 @@ class VorpaLoader {
     std::map<SupportedVorpaFunctions, APIFunction> m_VorpaFunctions;
     VorpaLibHandle m_Library = nullptr;
     std::wstring m_Path;
+    // Where the last library loaded is opened again: its path as loaded, with the working
+    // directory of the load in front of a relative one.
+    std::string m_ReopenPath;
     // One slot per table row: the enumeration counts the rows.
     std::array<void*, ALL> m_Functions{};
     static_assert(std::tuple_size<decltype(m_Functions)>::value >= ALL,

@@ -101,6 +101,37 @@ test_that("a project closes, and says so, when its engine's file has gone since 
     "replaced reloaded: 3.5 TRUE "))
 })
 
+test_that("an engine loaded by a relative path stays loaded after the working directory changes", {
+  skip_without_engine()
+  # A process of its own, as above. Every close opens the library again; it did so by the
+  # path as given, which after setwd() named nothing, or another file, in the new directory:
+  # the engine was gone, and the next OpenProject said to load it first.
+  run <- run_fresh(c(
+    'library(vorpa4r)',
+    'engine <- Sys.getenv("VORPA4R_ENGINE")',
+    sprintf('project <- "%s"', normalizePath(fixture())),
+    'folder <- basename(dirname(engine))',
+    # where the load is made from, the path it is given, what the directory moved to holds there
+    'cases <- list(',
+    '  list("folder/file, nothing there", dirname(dirname(engine)), file.path(folder, basename(engine)), NULL),',
+    '  list("folder/file, no library there", dirname(dirname(engine)), file.path(folder, basename(engine)), "no library"),',
+    '  list("./file, nothing there", dirname(engine), file.path(".", basename(engine)), NULL))',
+    'for (case in cases) {',
+    '  elsewhere <- tempfile("elsewhere")',
+    '  dir.create(file.path(elsewhere, folder), recursive = TRUE)',
+    '  setwd(case[[2]])',
+    '  stopifnot(LoadVorpa(case[[3]]), OpenProject(project))',
+    '  setwd(elsewhere)',
+    '  if (!is.null(case[[4]])) writeLines(case[[4]], case[[3]])',
+    '  cat(case[[1]], ":", CloseProject(), suppressWarnings(OpenProject(project)),',
+    '      tryCatch(GetData("Budget"), error = function(e) "no data"), CloseProject(), "\n")',
+    '}'),
+    env = "LD_LIBRARY_PATH=/nonexistent")
+  expect_equal(run$status, 0L, info = paste(run$output, collapse = "\n"))
+  expect_equal(run$output, paste(c("folder/file, nothing there", "folder/file, no library there",
+                                   "./file, nothing there"), ": TRUE TRUE 3.5 TRUE "))
+})
+
 test_that("project lifecycle states", {
   skip_without_engine()
   # Refused with a warning: no engine is loaded yet, or the file is not there.
