@@ -4,7 +4,8 @@
 \description{
   Closes the project that \code{\link{OpenProject}} opened. The engine stays loaded. A
   project the package did not open itself (inside a Vorpa host) is left alone.
-  The close opens the engine's library again from its file: should that file have been
+  The close opens the engine's library again from its file (a relative path names the file
+  it named at the load, wherever \code{setwd()} has gone since): should that file have been
   removed or replaced since \code{\link{LoadVorpa}}, the project is closed all the same,
   a line on R's output says why no engine is loaded any more, and
   \code{\link{LoadVorpa}} loads one again.
