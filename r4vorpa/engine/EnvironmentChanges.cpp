@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 extern char** environ;
 
@@ -18,6 +20,17 @@ EnvironmentChanges::Variables EnvironmentChanges::current() {
                           std::string(separator + 1));
     }
     return variables;
+}
+
+std::uint64_t EnvironmentChanges::fingerprint() {
+    // Every entry hashed where it lies, a word at a time, and the hashes chained in order: a
+    // few kilobytes, read without making a copy.
+    std::uint64_t chained = 14695981039346656037u;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::uint64_t hash = std::hash<std::string_view>{}(std::string_view(*entry));
+        chained = (chained ^ hash) * 1099511628211u;
+    }
+    return chained;
 }
 
 EnvironmentChanges EnvironmentChanges::between(const Variables& from, const Variables& to) {

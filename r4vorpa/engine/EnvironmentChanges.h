@@ -7,6 +7,7 @@
 // or changes between two calls still reaches R, unless R has set or removed it itself.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ class EnvironmentChanges {
     // The process environment as it is now, by name; of a name given twice, the first value,
     // which getenv finds.
     static Variables current();
+    // A fingerprint of the whole environment, its entries in order: where two are equal,
+    // nothing was set, changed or removed in between, and what was read of it still holds.
+    static std::uint64_t fingerprint();
     // What turns `from` into `to`: the variables `to` holds with another value or that `from`
     // lacks, and the variables `from` holds that `to` lacks, as removed.
     static EnvironmentChanges between(const Variables& from, const Variables& to);

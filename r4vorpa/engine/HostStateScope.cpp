@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace r4vorpa {
@@ -32,6 +35,14 @@ struct RsState {
     bool hasMask = false;
     mode_t mask = 0;
     EnvironmentChanges environment;
+    // What was last read of the host's environment, with the fingerprint it had then and when
+    // the last call gave it back; what puts it back over R's; and R's fingerprint as a call
+    // began. A call into R would otherwise read both whole and compare them every time,
+    // a third of a one-line script's cost, where nearly always neither side changed anything.
+    std::shared_ptr<const EnvironmentChanges::Variables> hostEnvironment;
+    std::uint64_t hostFingerprint = 0;
+    std::optional<EnvironmentChanges> undo;
+    std::uint64_t rsFingerprint = 0;
     // Whether R had a handler of its own for each of rsSignals when its last call ended, and
     // which: its profiler's timer is paused meanwhile.
     bool handles[std::size(rsSignals)]{};
@@ -100,8 +111,15 @@ HostStateScope::HostStateScope() {
         std::setlocale(LC_ALL, g_R.locale.c_str());
     m_HostMask = g_R.hasMask ? umask(g_R.mask) : currentMask();
     try {
-        m_HostEnvironment = EnvironmentChanges::current();
+        if (!g_R.hostEnvironment || EnvironmentChanges::fingerprint() != g_R.hostFingerprint) {
+            g_R.hostEnvironment.reset();
+            g_R.undo.reset();
+            g_R.hostEnvironment = std::make_shared<const EnvironmentChanges::Variables>(
+                EnvironmentChanges::current());
+        }
+        m_HostEnvironment = g_R.hostEnvironment;
         g_R.environment.apply();
+        g_R.rsFingerprint = EnvironmentChanges::fingerprint();
     } catch (...) {
         m_HostEnvironment.reset();
     }
@@ -146,12 +164,19 @@ HostStateScope::~HostStateScope() {
     g_R.hasMask = true;
     if (m_HostEnvironment) {
         try {
-            EnvironmentChanges rsChanges =
-                EnvironmentChanges::between(*m_HostEnvironment, EnvironmentChanges::current());
-            rsChanges.undoneOn(*m_HostEnvironment).apply();
-            g_R.environment = std::move(rsChanges);
+            if (!g_R.undo || EnvironmentChanges::fingerprint() != g_R.rsFingerprint) {
+                g_R.undo.reset();
+                EnvironmentChanges rsChanges =
+                    EnvironmentChanges::between(*m_HostEnvironment, EnvironmentChanges::current());
+                g_R.undo = rsChanges.undoneOn(*m_HostEnvironment);
+                g_R.environment = std::move(rsChanges);
+            }
+            g_R.undo->apply();
+            g_R.hostFingerprint = EnvironmentChanges::fingerprint();
         } catch (...) {
             // Without the memory to compare them, R's changes stay where they are.
+            g_R.undo.reset();
+            g_R.hostEnvironment.reset();
         }
     }
     if (m_PipeSwitched) sigaction(SIGPIPE, &m_HostPipeAction, nullptr);

@@ -11,7 +11,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "common/NonCopyable.h"
@@ -42,7 +42,7 @@ class HostStateScope : Common::NonCopyable {
     std::string m_HostCharacterType;
     mode_t m_HostMask = 0;
     // Empty where it could not be read: R's changes then neither go in nor come out.
-    std::optional<EnvironmentChanges::Variables> m_HostEnvironment;
+    std::shared_ptr<const EnvironmentChanges::Variables> m_HostEnvironment;
     itimerval m_HostProfilingTimer{};
     struct sigaction m_HostActions[switchedSignals] {};
     // Set where the host ignores SIGPIPE: the call handles it as ignored instead.
