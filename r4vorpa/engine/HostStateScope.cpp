@@ -38,7 +38,7 @@ struct RsState {
     // What was last read of the host's environment, with the fingerprint it had then and when
     // the last call gave it back; what puts it back over R's; and R's fingerprint as a call
     // began. A call into R would otherwise read both whole and compare them every time,
-    // a third of a one-line script's cost, where nearly always neither side changed anything.
+    // a fifth of a one-line script's cost, where nearly always neither side changed anything.
     std::shared_ptr<const EnvironmentChanges::Variables> hostEnvironment;
     std::uint64_t hostFingerprint = 0;
     std::optional<EnvironmentChanges> undo;
